@@ -1,0 +1,16 @@
+// The main program: the start window and, through it, every other window.
+
+#include "platform/forms/Application.h"
+#include "shell/Main.h"
+#include "shell/Windows.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    platform::forms::InitApplication(app);
+    tolvik::Main();
+    const int result = platform::forms::Form::LoadedCount() > 0 ? app.exec() : 0;
+    tolvik::DestroyWindows();
+    return result;
+}

@@ -1,0 +1,31 @@
+#include "platform/Fso.h"
+
+#include "platform/Errors.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace platform {
+
+bool FileSystemObject::FileExists(const QString& path) const {
+    const QFileInfo info(path);
+    return info.exists() && info.isFile();
+}
+
+void FileSystemObject::DeleteFile(const QString& path, bool force) const {
+    QFile file(path);
+    if (!file.exists()) throw RuntimeError("file not found: " + path.toStdString());
+    const bool readOnly = !(file.permissions() & QFileDevice::WriteOwner);
+    if (readOnly && !force) throw RuntimeError("permission denied: " + path.toStdString());
+    if (!file.remove()) throw RuntimeError("cannot delete " + path.toStdString() + ": " + file.errorString().toStdString());
+}
+
+std::unique_ptr<TextReader> FileSystemObject::OpenTextFile(const QString& path) const {
+    return std::make_unique<TextReader>(path);
+}
+
+std::unique_ptr<TextWriter> FileSystemObject::CreateTextFile(const QString& path) const {
+    return std::make_unique<TextWriter>(path);
+}
+
+}  // namespace platform

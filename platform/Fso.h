@@ -1,0 +1,27 @@
+#pragma once
+#include "platform/TextFile.h"
+
+#include <QString>
+#include <memory>
+
+namespace platform {
+
+// The program's file-system object: file tests, deletion and text files.
+// Relative names resolve against the current directory.
+class FileSystemObject {
+public:
+    bool FileExists(const QString& path) const;
+
+    // Deletes a file; with `force` a read-only file goes too. Raises
+    // RuntimeError when the file cannot be removed.
+    void DeleteFile(const QString& path, bool force = false) const;
+
+    // Opens a Shift-JIS text file for reading (RuntimeError when it cannot).
+    std::unique_ptr<TextReader> OpenTextFile(const QString& path) const;
+
+    // Starts an atomic rewrite of a Shift-JIS text file; nothing reaches the
+    // disk before Commit().
+    std::unique_ptr<TextWriter> CreateTextFile(const QString& path) const;
+};
+
+}  // namespace platform

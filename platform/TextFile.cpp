@@ -1,0 +1,54 @@
+#include "platform/TextFile.h"
+
+#include "platform/Cp932.h"
+#include "platform/Errors.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace platform {
+
+QStringList SplitLines(const QString& text) {
+    QStringList lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    for (QString& line : lines)
+        if (line.endsWith(u'\r')) line.chop(1);
+    return lines;
+}
+
+TextReader::TextReader(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw RuntimeError("cannot open " + path.toStdString() + ": " + file.errorString().toStdString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw RuntimeError("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
+    lines_ = SplitLines(cp932::Decode(bytes));
+}
+
+QString TextReader::ReadLine() {
+    if (AtEndOfStream()) throw RuntimeError("input past end of file");
+    return lines_[next_++];
+}
+
+void TextWriter::Commit() { WriteTextFile(path_, lines_); }
+
+void WriteTextFile(const QString& path, const QStringList& lines) {
+    QString text;
+    for (const QString& line : lines) {
+        text += line;
+        text += u"\r\n";
+    }
+    const std::optional<QByteArray> bytes = cp932::Encode(text);
+    if (!bytes) throw EncodingError("text cannot be written in code page 932: " + path.toStdString());
+
+    // QSaveFile writes a temporary file in the same directory, fsyncs it and
+    // renames it over the target on commit.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw RuntimeError("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+    if (file.write(*bytes) != bytes->size() || !file.commit())
+        throw RuntimeError("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+}
+
+}  // namespace platform

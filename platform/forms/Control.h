@@ -1,0 +1,95 @@
+#pragma once
+#include "platform/forms/Container.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+namespace platform::forms {
+
+struct Rect {
+    double left = 0, top = 0, width = 0, height = 0;
+};
+
+// Mouse button codes of the mouse events: 1 left, 2 right, 4 middle; the
+// shift state: 1 Shift, 2 Ctrl, 4 Alt.
+using MouseHandler = std::function<void(int button, int shift, double x, double y)>;
+
+// Base of every control. The control object belongs to its window object
+// for the whole run; its Qt widget exists only while the window is loaded.
+// Each load builds the widget afresh in its design state; an unload detaches
+// it, after which property reads give neutral values and writes do nothing.
+// Handlers are set once, in the window's constructor, and survive reloads.
+class Control {
+public:
+    Control() = default;
+    virtual ~Control() = default;
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    bool IsCreated() const { return widget_ != nullptr; }
+    QWidget* Widget() const { return widget_; }
+
+    // Geometry in the container's unit.
+    double Left() const { return rect_.left; }
+    double Top() const { return rect_.top; }
+    double Width() const { return rect_.width; }
+    double Height() const { return rect_.height; }
+    void Move(double left, double top);
+    void Move(const Rect& rect);
+    void SetLeft(double left) { Move(left, rect_.top); }
+    void SetTop(double top) { Move(rect_.left, top); }
+
+    bool Visible() const;
+    void SetVisible(bool visible);
+    bool Enabled() const;
+    void SetEnabled(bool enabled);
+    void SetFocus();
+    // Brings the control in front of its siblings.
+    void BringToFront();
+
+    void SetFont(const QFont& font);
+    void SetForeColor(const QColor& color);
+    void SetBackColor(const QColor& color);
+
+    // Mouse press, move and release on the control's own surface, with the
+    // pointer relative to the control, in its container's unit.
+    void OnMouseDown(MouseHandler handler) { mouseDown_ = std::move(handler); }
+    void OnMouseMove(MouseHandler handler) { mouseMove_ = std::move(handler); }
+    void OnMouseUp(MouseHandler handler) { mouseUp_ = std::move(handler); }
+
+    // Called by the window when it unloads: the widget goes with the window.
+    virtual void Detach();
+
+    ScaleMode Scale() const { return scale_; }
+
+protected:
+    // Places a new widget in `container` at `rect` and registers the control
+    // with its window. Subclasses call this from their Create().
+    void Attach(Container& container, QWidget* widget, const Rect& rect);
+    // Registers a control without a widget of its own (a timer).
+    void Register(Container& container);
+    Form* OwnerForm() const { return form_; }
+    // True when handlers may run: the control is live and its window is not
+    // building its design state.
+    bool HandlersLive() const;
+
+private:
+    friend class MouseRelay;
+    void ApplyGeometry();
+    void RelayMouse(int kind, int button, int shift, QPointF pixels);
+
+    QPointer<QWidget> widget_;
+    Form* form_ = nullptr;
+    bool attached_ = false;
+    ScaleMode scale_ = ScaleMode::Twips;
+    Rect rect_;
+    MouseHandler mouseDown_, mouseMove_, mouseUp_;
+};
+
+// The modifier state as the key and mouse events report it.
+int ShiftState(Qt::KeyboardModifiers modifiers);
+
+}  // namespace platform::forms

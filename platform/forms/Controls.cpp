@@ -1,0 +1,357 @@
+#include "platform/forms/Controls.h"
+
+#include "platform/forms/Form.h"
+#include "platform/forms/Widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTimer>
+
+namespace platform::forms {
+namespace {
+
+template <class W>
+W* As(const Control& control) {
+    return static_cast<W*>(control.Widget());
+}
+
+}  // namespace
+
+// Connects a Qt signal of `widget` to `run`, which is called only while
+// `widget` is still the control's live widget.
+#define TOLVIK_RELAY(widget, signal, run)                                          \
+    QObject::connect(widget, signal, widget, [this, w = widget](auto&&...) {        \
+        if (w == Widget() && HandlersLive()) run;                                   \
+    })
+
+// ---- Label ----
+
+void Label::Create(Container& container, const Rect& rect, const QString& caption) {
+    auto* label = new LabelWidget;
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setText(caption);
+    label->setAutoFillBackground(true);
+    Attach(container, label, rect);
+    TOLVIK_RELAY(label, &LabelWidget::clicked, if (click_) click_());
+}
+
+QString Label::Caption() const { return IsCreated() ? As<QLabel>(*this)->text() : QString(); }
+
+void Label::SetCaption(const QString& caption) {
+    if (IsCreated()) As<QLabel>(*this)->setText(caption);
+}
+
+void Label::SetAlignment(Alignment alignment) {
+    if (!IsCreated()) return;
+    const Qt::Alignment horizontal = alignment == Alignment::Left    ? Qt::AlignLeft
+                                     : alignment == Alignment::Right ? Qt::AlignRight
+                                                                     : Qt::AlignHCenter;
+    As<QLabel>(*this)->setAlignment(horizontal | Qt::AlignTop);
+}
+
+void Label::SetTransparent(bool transparent) {
+    if (IsCreated()) Widget()->setAutoFillBackground(!transparent);
+}
+
+void Label::SetBorder(bool single) {
+    if (!IsCreated()) return;
+    As<QLabel>(*this)->setFrameStyle(single ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame);
+}
+
+// ---- Shape ----
+
+void Shape::Create(Container& container, const Rect& rect, Kind kind) {
+    Attach(container, new ShapeWidget(kind == Kind::RoundedRectangle), rect);
+}
+
+// ---- CommandButton ----
+
+void CommandButton::Create(Container& container, const Rect& rect, const QString& caption) {
+    auto* button = new QPushButton(caption);
+    button->setAutoDefault(false);
+    Attach(container, button, rect);
+    TOLVIK_RELAY(button, &QPushButton::clicked, if (click_) click_());
+}
+
+QString CommandButton::Caption() const { return IsCreated() ? As<QPushButton>(*this)->text() : QString(); }
+
+void CommandButton::SetCaption(const QString& caption) {
+    if (IsCreated()) As<QPushButton>(*this)->setText(caption);
+}
+
+// ---- TextBox ----
+
+void TextBox::Create(Container& container, const Rect& rect, const QString& text) {
+    auto* edit = new QLineEdit(text);
+    Attach(container, edit, rect);
+    TOLVIK_RELAY(edit, &QLineEdit::textEdited, if (change_) change_());
+}
+
+QString TextBox::Text() const { return IsCreated() ? As<QLineEdit>(*this)->text() : QString(); }
+
+void TextBox::SetText(const QString& text) {
+    if (!IsCreated() || Text() == text) return;
+    As<QLineEdit>(*this)->setText(text);
+    if (HandlersLive() && change_) change_();
+}
+
+void TextBox::SetImeMode(ImeMode mode) {
+    if (!IsCreated()) return;
+    auto* edit = As<QLineEdit>(*this);
+    edit->setAttribute(Qt::WA_InputMethodEnabled, mode != ImeMode::Off);
+    edit->setInputMethodHints(mode == ImeMode::Off ? Qt::ImhLatinOnly : Qt::ImhNone);
+}
+
+// ---- CheckBox ----
+
+void CheckBox::Create(Container& container, const Rect& rect, const QString& caption) {
+    auto* box = new CheckBoxWidget(caption);
+    box->setAutoFillBackground(true);
+    Attach(container, box, rect);
+    TOLVIK_RELAY(box, &QCheckBox::toggled, if (click_) click_());
+}
+
+int CheckBox::Value() const { return IsCreated() && As<QCheckBox>(*this)->isChecked() ? 1 : 0; }
+
+void CheckBox::SetValue(int value) {
+    if (!IsCreated() || Value() == (value != 0 ? 1 : 0)) return;
+    {
+        const QSignalBlocker quiet(Widget());
+        As<QCheckBox>(*this)->setChecked(value != 0);
+    }
+    if (HandlersLive() && click_) click_();
+}
+
+// ---- OptionButton ----
+
+void OptionButton::Create(Container& container, const Rect& rect, const QString& caption) {
+    auto* option = new OptionWidget(caption);
+    option->setAutoFillBackground(true);
+    Attach(container, option, rect);
+    QObject::connect(option, &QRadioButton::toggled, option, [this, option](bool on) {
+        if (on && option == Widget() && HandlersLive() && click_) click_();
+    });
+}
+
+bool OptionButton::Value() const { return IsCreated() && As<QRadioButton>(*this)->isChecked(); }
+
+void OptionButton::SetValue(bool selected) {
+    if (!IsCreated() || Value() == selected) return;
+    auto* option = As<QRadioButton>(*this);
+    {
+        const QSignalBlocker quiet(option);
+        if (selected) {
+            option->setChecked(true);  // unchecks its siblings
+        } else {
+            option->setAutoExclusive(false);
+            option->setChecked(false);
+            option->setAutoExclusive(true);
+        }
+    }
+    if (selected && HandlersLive() && click_) click_();
+}
+
+// ---- ComboBox ----
+
+void ComboBox::Create(Container& container, const Rect& rect) {
+    auto* combo = new QComboBox;
+    combo->setEditable(false);
+    Attach(container, combo, rect);
+    TOLVIK_RELAY(combo, qOverload<int>(&QComboBox::activated), if (click_) click_());
+}
+
+void ComboBox::Clear() {
+    if (!IsCreated()) return;
+    const QSignalBlocker quiet(Widget());
+    As<QComboBox>(*this)->clear();
+}
+
+void ComboBox::AddItem(const QString& item) {
+    if (!IsCreated()) return;
+    auto* combo = As<QComboBox>(*this);
+    const QSignalBlocker quiet(combo);
+    const int before = combo->currentIndex();
+    combo->addItem(item);
+    combo->setCurrentIndex(before);  // Qt selects the first item added
+}
+
+int ComboBox::ListCount() const { return IsCreated() ? As<QComboBox>(*this)->count() : 0; }
+
+QString ComboBox::List(int index) const { return IsCreated() ? As<QComboBox>(*this)->itemText(index) : QString(); }
+
+int ComboBox::ListIndex() const { return IsCreated() ? As<QComboBox>(*this)->currentIndex() : -1; }
+
+void ComboBox::SetListIndex(int index) {
+    if (!IsCreated() || index < -1 || index >= ListCount() || index == ListIndex()) return;
+    {
+        const QSignalBlocker quiet(Widget());
+        As<QComboBox>(*this)->setCurrentIndex(index);
+    }
+    if (HandlersLive() && click_) click_();
+}
+
+QString ComboBox::Text() const { return IsCreated() ? As<QComboBox>(*this)->currentText() : QString(); }
+
+// ---- Frame ----
+
+void Frame::Create(Container& container, const Rect& rect, const QString& caption) {
+    auto* frame = new FrameWidget;
+    frame->setCaption(caption);
+    Attach(container, frame, rect);
+}
+
+QString Frame::Caption() const { return IsCreated() ? As<FrameWidget>(*this)->caption() : QString(); }
+
+void Frame::SetCaption(const QString& caption) {
+    if (IsCreated()) As<FrameWidget>(*this)->setCaption(caption);
+}
+
+void Frame::SetBorder(bool on) {
+    if (IsCreated()) As<FrameWidget>(*this)->setBorder(on);
+}
+
+// ---- RichTextBox ----
+
+void RichTextBox::Create(Container& container, const Rect& rect) {
+    auto* box = new QPlainTextEdit;
+    box->setReadOnly(true);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text_.clear();
+    Attach(container, box, rect);
+}
+
+void RichTextBox::SetText(const QString& text) {
+    if (!IsCreated()) return;
+    text_ = text;
+    // The text box shows plain text only; line ends may be CR LF.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    As<QPlainTextEdit>(*this)->setPlainText(shown);
+}
+
+// ---- VScrollBar ----
+
+void VScrollBar::Create(Container& container, const Rect& rect) {
+    auto* bar = new QScrollBar(Qt::Vertical);
+    bar->setRange(0, 32767);
+    Attach(container, bar, rect);
+    TOLVIK_RELAY(bar, &QScrollBar::actionTriggered, {
+        // The value moves after the action; report it once it has.
+        QTimer::singleShot(0, w, [this, w] {
+            if (w == Widget() && HandlersLive() && change_) change_();
+        });
+    });
+}
+
+int VScrollBar::Min() const { return IsCreated() ? As<QScrollBar>(*this)->minimum() : 0; }
+int VScrollBar::Max() const { return IsCreated() ? As<QScrollBar>(*this)->maximum() : 0; }
+int VScrollBar::Value() const { return IsCreated() ? As<QScrollBar>(*this)->value() : 0; }
+
+void VScrollBar::SetRange(int min, int max) {
+    if (!IsCreated()) return;
+    const int before = Value();
+    {
+        const QSignalBlocker quiet(Widget());
+        As<QScrollBar>(*this)->setRange(min, max);
+    }
+    if (Value() != before && HandlersLive() && change_) change_();
+}
+
+void VScrollBar::SetValue(int value) {
+    if (!IsCreated() || value == Value()) return;
+    {
+        const QSignalBlocker quiet(Widget());
+        As<QScrollBar>(*this)->setValue(value);
+    }
+    if (HandlersLive() && change_) change_();
+}
+
+void VScrollBar::SetSteps(int smallChange, int largeChange) {
+    if (!IsCreated()) return;
+    As<QScrollBar>(*this)->setSingleStep(smallChange);
+    As<QScrollBar>(*this)->setPageStep(largeChange);
+}
+
+// ---- Timer ----
+
+namespace {
+
+qint64 NowNs() {
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer c;
+        c.start();
+        return c;
+    }();
+    return clock.nsecsElapsed();
+}
+
+int CeilMs(qint64 nanoseconds) { return static_cast<int>((nanoseconds + 999999) / 1000000); }
+
+}  // namespace
+
+void Timer::Create(Container& container, int interval, bool enabled) {
+    Register(container);
+    qtimer_ = new QTimer(container.ContainerWidget());
+    qtimer_->setSingleShot(true);
+    qtimer_->setTimerType(Qt::PreciseTimer);
+    QObject::connect(qtimer_, &QTimer::timeout, qtimer_, [this, t = qtimer_] {
+        if (t == qtimer_) Expired();
+    });
+    interval_ = std::max(0, interval);
+    enabled_ = enabled;
+    Restart();
+}
+
+void Timer::Restart() {
+    if (!qtimer_) return;
+    qtimer_->stop();
+    if (!enabled_ || interval_ <= 0) return;
+    due_ = NowNs() + qint64(interval_) * 1000000;
+    qtimer_->start(interval_);
+}
+
+void Timer::SetInterval(int milliseconds) {
+    interval_ = std::max(0, milliseconds);
+    Restart();
+}
+
+void Timer::SetEnabled(bool on) {
+    enabled_ = on;
+    Restart();
+}
+
+void Timer::Expired() {
+    const qint64 left = due_ - NowNs();
+    if (left > 0) {  // Qt woke us early: wait out the rest
+        qtimer_->start(CeilMs(left));
+        return;
+    }
+    FireNow();
+}
+
+bool Timer::FireNow() {
+    if (!qtimer_ || !enabled_ || interval_ <= 0 || !HandlersLive()) return false;
+    Restart();  // the next countdown starts as this tick is handled
+    if (tick_) tick_();
+    return true;
+}
+
+void Timer::Detach() {
+    if (qtimer_) {
+        qtimer_->stop();
+        qtimer_ = nullptr;  // deleted with the window
+    }
+    enabled_ = false;
+    Control::Detach();
+}
+
+}  // namespace platform::forms

@@ -1,0 +1,269 @@
+#include "platform/forms/Grid.h"
+
+#include "platform/Fonts.h"
+#include "platform/forms/Form.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
+
+namespace platform::forms {
+
+// ---- GridModel ----
+
+int GridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : Rows() - 1;
+}
+
+int GridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : cols_; }
+
+Qt::Alignment GridModel::AlignmentOf(int row, int col) const {
+    CellAlignment alignment = col < static_cast<int>(colAlign_.size()) ? colAlign_[col] : CellAlignment::General;
+    if (row < static_cast<int>(cellAlign_.size()) && col < static_cast<int>(cellAlign_[row].size()) &&
+        cellAlign_[row][col] != CellAlignment::General)
+        alignment = cellAlign_[row][col];
+    switch (alignment) {
+    case CellAlignment::Left: return Qt::AlignLeft | Qt::AlignVCenter;
+    case CellAlignment::Center: return Qt::AlignCenter;
+    case CellAlignment::Right: return Qt::AlignRight | Qt::AlignVCenter;
+    case CellAlignment::General: break;
+    }
+    // General: numbers to the right, text to the left.
+    bool number = false;
+    Text(row, col).toDouble(&number);
+    return (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+}
+
+QVariant GridModel::data(const QModelIndex& index, int role) const {
+    const int row = index.row() + 1;
+    switch (role) {
+    case Qt::DisplayRole: return Text(row, index.column());
+    case Qt::TextAlignmentRole: return QVariant::fromValue(AlignmentOf(row, index.column()));
+    case Qt::BackgroundRole:
+        if (index.column() < fixedCols_) return SystemButtonFace();
+        return {};
+    default: return {};
+    }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal) return {};
+    if (role == Qt::DisplayRole) return Text(0, section);
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(AlignmentOf(0, section));
+    return {};
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+const QString& GridModel::Text(int row, int col) const {
+    static const QString empty;
+    if (row < 0 || row >= Rows() || col < 0 || col >= static_cast<int>(cells_[row].size())) return empty;
+    return cells_[row][col];
+}
+
+void GridModel::SetText(int row, int col, const QString& text) {
+    if (row < 0 || row >= Rows() || col < 0 || col >= cols_) return;
+    cells_[row][col] = text;
+    if (bulk_) return;
+    if (row == 0) emit headerDataChanged(Qt::Horizontal, col, col);
+    else emit dataChanged(index(row - 1, col), index(row - 1, col));
+}
+
+void GridModel::SetRows(int rows) {
+    rows = std::max(1, rows);
+    if (rows == Rows()) return;
+    if (!bulk_) beginResetModel();
+    cells_.resize(rows, std::vector<QString>(cols_));
+    if (static_cast<int>(cellAlign_.size()) > rows) cellAlign_.resize(rows);
+    if (!bulk_) endResetModel();
+}
+
+void GridModel::SetCols(int cols) {
+    if (!bulk_) beginResetModel();
+    cols_ = std::max(0, cols);
+    for (auto& row : cells_) row.resize(cols_);
+    colAlign_.resize(cols_, CellAlignment::General);
+    if (!bulk_) endResetModel();
+}
+
+void GridModel::AppendRow(const QStringList& fields) {
+    const int row = Rows();
+    if (!bulk_) beginInsertRows({}, row - 1, row - 1);
+    std::vector<QString> cells(cols_);
+    for (int c = 0; c < cols_ && c < fields.size(); ++c) cells[c] = fields[c];
+    cells_.push_back(std::move(cells));
+    if (!bulk_) endInsertRows();
+}
+
+void GridModel::RemoveRow(int row) {
+    if (row < 1 || row >= Rows()) return;
+    if (!bulk_) beginRemoveRows({}, row - 1, row - 1);
+    cells_.erase(cells_.begin() + row);
+    if (row < static_cast<int>(cellAlign_.size())) cellAlign_.erase(cellAlign_.begin() + row);
+    if (!bulk_) endRemoveRows();
+}
+
+void GridModel::ClearText() {
+    if (!bulk_) beginResetModel();
+    for (auto& row : cells_)
+        for (auto& cell : row) cell.clear();
+    if (!bulk_) endResetModel();
+}
+
+void GridModel::SetFixedCols(int fixed) { fixedCols_ = fixed; }
+
+void GridModel::SetColAlignment(int col, CellAlignment alignment) {
+    if (col < 0 || col >= cols_) return;
+    colAlign_[col] = alignment;
+    if (!bulk_ && Rows() > 1) emit dataChanged(index(0, col), index(Rows() - 2, col));
+}
+
+void GridModel::SetCellAlignment(int row, int col, CellAlignment alignment) {
+    if (row < 0 || row >= Rows() || col < 0 || col >= cols_) return;
+    if (static_cast<int>(cellAlign_.size()) <= row) cellAlign_.resize(row + 1);
+    if (static_cast<int>(cellAlign_[row].size()) <= col) cellAlign_[row].resize(cols_, CellAlignment::General);
+    cellAlign_[row][col] = alignment;
+    if (bulk_) return;
+    if (row == 0) emit headerDataChanged(Qt::Horizontal, col, col);
+    else emit dataChanged(index(row - 1, col), index(row - 1, col));
+}
+
+void GridModel::BeginBulk() {
+    if (bulk_++ == 0) beginResetModel();
+}
+
+void GridModel::EndBulk() {
+    if (bulk_ > 0 && --bulk_ == 0) endResetModel();
+}
+
+// ---- Grid ----
+
+void Grid::Create(Container& container, const Rect& rect, int cols, int fixedCols) {
+    auto* view = new QTableView;
+    model_ = new GridModel;
+    model_->setParent(view);
+    model_->SetCols(cols);
+    model_->SetFixedCols(fixedCols);
+    view->setModel(model_);
+    view->verticalHeader()->hide();
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->horizontalHeader()->setSectionsClickable(false);
+    view->horizontalHeader()->setHighlightSections(false);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectItems);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setWordWrap(false);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    widths_.assign(cols, 960.0);  // the grid's default column width
+    Attach(container, view, rect);
+    for (int c = 0; c < cols; ++c) SetColWidth(c, widths_[c]);
+    ApplyRowHeight();
+
+    QObject::connect(view, &QTableView::clicked, view, [this, view](const QModelIndex& index) {
+        if (view != Widget() || !HandlersLive()) return;
+        // A click on the fixed column picks the row, not the fixed cell.
+        if (index.column() < model_->FixedCols() && model_->FixedCols() < model_->Cols())
+            view->setCurrentIndex(model_->index(index.row(), model_->FixedCols()));
+        if (click_) click_();
+    });
+    QObject::connect(view->verticalScrollBar(), &QScrollBar::valueChanged, view, [this, view](int) {
+        if (view == Widget() && HandlersLive() && scroll_) scroll_();
+    });
+}
+
+QTableView* Grid::View() const { return static_cast<QTableView*>(Widget()); }
+
+void Grid::ApplyRowHeight() {
+    if (!IsCreated()) return;
+    const int height = QFontMetrics(View()->font()).height() + 4;
+    View()->verticalHeader()->setMinimumSectionSize(1);
+    View()->verticalHeader()->setDefaultSectionSize(height);
+    View()->horizontalHeader()->setFixedHeight(height);
+}
+
+int Grid::Rows() const { return IsCreated() ? model_->Rows() : 0; }
+
+void Grid::SetRows(int rows) {
+    if (IsCreated()) model_->SetRows(rows);
+}
+
+int Grid::Cols() const { return IsCreated() ? model_->Cols() : 0; }
+
+QString Grid::TextMatrix(int row, int col) const { return IsCreated() ? model_->Text(row, col) : QString(); }
+
+void Grid::SetTextMatrix(int row, int col, const QString& text) {
+    if (IsCreated()) model_->SetText(row, col, text);
+}
+
+void Grid::AddItem(const QStringList& fields) {
+    if (IsCreated()) model_->AppendRow(fields);
+}
+
+void Grid::RemoveItem(int row) {
+    if (IsCreated()) model_->RemoveRow(row);
+}
+
+void Grid::Clear() {
+    if (IsCreated()) model_->ClearText();
+}
+
+void Grid::SetColWidth(int col, double twips) {
+    if (!IsCreated() || col < 0 || col >= Cols()) return;
+    widths_[col] = twips;
+    const int pixels = ToPixels(twips, ScaleMode::Twips);
+    View()->setColumnHidden(col, pixels <= 0);
+    if (pixels > 0) View()->setColumnWidth(col, pixels);
+}
+
+double Grid::ColWidth(int col) const {
+    return col >= 0 && col < static_cast<int>(widths_.size()) ? widths_[col] : 0;
+}
+
+void Grid::SetColAlignment(int col, CellAlignment alignment) {
+    if (IsCreated()) model_->SetColAlignment(col, alignment);
+}
+
+void Grid::SetCellAlignment(int row, int col, CellAlignment alignment) {
+    if (IsCreated()) model_->SetCellAlignment(row, col, alignment);
+}
+
+int Grid::Row() const {
+    if (!IsCreated()) return 0;
+    const QModelIndex current = View()->currentIndex();
+    return current.isValid() ? current.row() + 1 : 0;
+}
+
+int Grid::Col() const {
+    if (!IsCreated()) return 0;
+    const QModelIndex current = View()->currentIndex();
+    return current.isValid() ? current.column() : 0;
+}
+
+void Grid::SetRow(int row) {
+    if (!IsCreated() || row < 1 || row >= Rows()) return;
+    const int col = std::max(Col(), std::min(model_->FixedCols(), Cols() - 1));
+    View()->setCurrentIndex(model_->index(row - 1, col));
+}
+
+void Grid::SetCol(int col) {
+    if (!IsCreated() || col < 0 || col >= Cols() || Row() < 1) return;
+    View()->setCurrentIndex(model_->index(Row() - 1, col));
+}
+
+int Grid::TopRow() const {
+    if (!IsCreated() || Rows() < 2) return 0;
+    View()->doItemsLayout();
+    return View()->verticalScrollBar()->value() + 1;
+}
+
+void Grid::SetTopRow(int row) {
+    if (!IsCreated() || row < 1 || row >= Rows()) return;
+    View()->doItemsLayout();  // bring the scroll range up to date
+    View()->verticalScrollBar()->setValue(row - 1);
+}
+
+}  // namespace platform::forms

@@ -1,0 +1,109 @@
+#pragma once
+#include "platform/forms/Control.h"
+#include "platform/forms/Controls.h"
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <vector>
+
+class QTableView;
+
+namespace platform::forms {
+
+enum class CellAlignment { General, Left, Center, Right };
+
+// The cells of a grid. Row 0 is the fixed header row, shown as the view's
+// header; rows 1.. are the model's rows 0... Column 0 may be fixed: drawn
+// in the button-face colour.
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Grid coordinates: row 0 is the header row.
+    int Rows() const { return static_cast<int>(cells_.size()); }
+    int Cols() const { return cols_; }
+    void SetRows(int rows);
+    void SetCols(int cols);
+    const QString& Text(int row, int col) const;
+    void SetText(int row, int col, const QString& text);
+    void AppendRow(const QStringList& fields);
+    void RemoveRow(int row);
+    void ClearText();
+    void SetFixedCols(int fixed);
+    int FixedCols() const { return fixedCols_; }
+    void SetColAlignment(int col, CellAlignment alignment);
+    void SetCellAlignment(int row, int col, CellAlignment alignment);
+
+    // Bulk changes: between Begin and End the view hears of nothing; End
+    // resets it once.
+    void BeginBulk();
+    void EndBulk();
+
+private:
+    Qt::Alignment AlignmentOf(int row, int col) const;
+    void RowsChanged();
+
+    std::vector<std::vector<QString>> cells_{1};
+    std::vector<CellAlignment> colAlign_;
+    std::vector<std::vector<CellAlignment>> cellAlign_;
+    int cols_ = 0;
+    int fixedCols_ = 0;
+    int bulk_ = 0;
+};
+
+// A grid of text cells with one fixed header row (row 0), optionally a fixed
+// first column, column widths in twips (0 hides a column), a current cell and
+// a top visible row.
+class Grid : public Control {
+public:
+    void Create(Container& container, const Rect& rect, int cols, int fixedCols);
+
+    int Rows() const;
+    void SetRows(int rows);
+    int Cols() const;
+    QString TextMatrix(int row, int col) const;
+    void SetTextMatrix(int row, int col, const QString& text);
+    // Appends a row; the fields are the cells from column 0 on.
+    void AddItem(const QStringList& fields);
+    void RemoveItem(int row);
+    // Empties every cell; rows and columns stay.
+    void Clear();
+    void SetColWidth(int col, double twips);
+    double ColWidth(int col) const;
+    void SetColAlignment(int col, CellAlignment alignment);
+    void SetCellAlignment(int row, int col, CellAlignment alignment);
+
+    // The current cell; 0 when the grid holds no row below the header.
+    int Row() const;
+    int Col() const;
+    // Moves the current cell without running any handler.
+    void SetRow(int row);
+    void SetCol(int col);
+    int TopRow() const;
+    // Scrolls so that `row` is the top visible row, as far as the grid can.
+    void SetTopRow(int row);
+
+    GridModel* Model() const { return model_; }
+    QTableView* View() const;
+
+    void BeginUpdate() { if (model_) model_->BeginBulk(); }
+    void EndUpdate() { if (model_) model_->EndBulk(); }
+
+    // A click on a cell: the cell becomes current first.
+    void OnClick(Handler handler) { click_ = std::move(handler); }
+    void OnScroll(Handler handler) { scroll_ = std::move(handler); }
+
+private:
+    void ApplyRowHeight();
+
+    GridModel* model_ = nullptr;
+    std::vector<double> widths_;
+    Handler click_, scroll_;
+};
+
+}  // namespace platform::forms

@@ -1,0 +1,32 @@
+#include "shell/Main.h"
+
+#include "platform/MsgBox.h"
+#include "platform/Process.h"
+#include "shell/Globals.h"
+#include "shell/Windows.h"
+
+#include <QDir>
+
+namespace tolvik {
+
+void Main() {
+    if (!Fso) Fso = std::make_unique<platform::FileSystemObject>();
+
+    // The speech programs are looked for beside this program, by absolute
+    // path: a file of that name in the working (data) folder never counts.
+    const QDir programs(platform::ProgramDirectory());
+    const bool newFound = Fso->FileExists(programs.absoluteFilePath(kSpeechProgramNew));
+    const bool oldFound = Fso->FileExists(programs.absoluteFilePath(kSpeechProgramOld));
+    if (newFound && oldFound) {
+        SpeechAvailable = 1;
+    } else {
+        platform::MsgBox(QStringLiteral("音声合成機能がありません。発音機能を使うためには、\r\n"
+                                        "トルヴィクをもう一度インストールしてください。"),
+                         platform::MsgBoxButtons::Ok, kAppTitle);
+        SpeechAvailable = 0;
+    }
+
+    ShowStartWindow();
+}
+
+}  // namespace tolvik

@@ -1,0 +1,111 @@
+#include "shell/Roster.h"
+
+#include "platform/Cp932.h"
+
+namespace tolvik::roster {
+namespace {
+
+bool IsBlank(const QString& line) {
+    for (QChar c : line)
+        if (c != u' ') return false;
+    return true;
+}
+
+}  // namespace
+
+std::optional<QString> FieldReader::Next() {
+    while (line_ < lines_.size() && pos_ == 0 && IsBlank(lines_[line_])) ++line_;
+    if (line_ >= lines_.size()) return std::nullopt;
+
+    const QString& line = lines_[line_];
+    qsizetype pos = pos_;
+    while (pos < line.size() && line[pos] == u' ') ++pos;
+
+    QString field;
+    qsizetype end;  // where the field's text ends
+    if (pos < line.size() && line[pos] == u'"') {
+        const qsizetype close = line.indexOf(u'"', pos + 1);
+        end = close < 0 ? line.size() : close;
+        field = line.mid(pos + 1, end - pos - 1);
+    } else {
+        const qsizetype comma = line.indexOf(u',', pos);
+        end = comma < 0 ? line.size() : comma;
+        field = line.mid(pos, end - pos);
+    }
+    // Whatever follows up to the next comma belongs to this field and is
+    // dropped; the next field starts after the comma or on the next line.
+    const qsizetype comma = line.indexOf(u',', end);
+    if (comma < 0) {
+        ++line_;
+        pos_ = 0;
+    } else {
+        pos_ = comma + 1;
+    }
+    return field;
+}
+
+std::vector<Entry> ParseRoster(const QStringList& lines) {
+    std::vector<Entry> entries;
+    FieldReader fields(lines);
+    while (true) {
+        const std::optional<QString> id = fields.Next();
+        if (!id || *id == kEndField) break;
+        const std::optional<QString> name = fields.Next();
+        if (!name) break;
+        if (IsUsableId(*id)) entries.push_back({*id, *name});
+    }
+    return entries;
+}
+
+QStringList FormatRoster(const std::vector<Entry>& entries) {
+    QStringList lines;
+    const auto quoted = [](const QString& a, const QString& b) { return QStringLiteral("\"") + a + QStringLiteral("\",\"") + b + QStringLiteral("\""); };
+    for (const Entry& entry : entries) lines.append(quoted(entry.id, entry.name));
+    lines.append(quoted(kEndField, kEndField));
+    return lines;
+}
+
+bool IsUsableId(const QString& id) {
+    if (id.isEmpty() || id == u"." || id == u"..") return false;
+    for (QChar c : id)
+        if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
+    return true;
+}
+
+int IdValue(const QString& id) {
+    long long value = 0;
+    for (QChar c : id) {
+        if (c < u'0' || c > u'9') break;
+        value = std::min(value * 10 + (c.unicode() - u'0'), 1000000000LL);
+    }
+    return static_cast<int>(value);
+}
+
+std::optional<QString> NextId(const std::vector<QString>& ids) {
+    std::vector<bool> used(kMaxUsers + 1, false);
+    for (const QString& id : ids) {
+        const int value = IdValue(id);
+        if (value >= 1 && value <= kMaxUsers) used[value] = true;
+    }
+    for (int n = 1; n <= kMaxUsers; ++n)
+        if (!used[n]) return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+    return std::nullopt;
+}
+
+QString TrimName(const QString& name) {
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\u3000'; };
+    qsizetype begin = 0, end = name.size();
+    while (begin < end && blank(name[begin])) ++begin;
+    while (end > begin && blank(name[end - 1])) --end;
+    return name.mid(begin, end - begin);
+}
+
+NameProblem CheckName(const QString& trimmed) {
+    if (trimmed.isEmpty()) return NameProblem::Empty;
+    if (trimmed.contains(u',')) return NameProblem::Comma;
+    if (trimmed.contains(u'"')) return NameProblem::Quote;
+    if (!platform::cp932::CanEncode(trimmed)) return NameProblem::NotStorable;
+    return NameProblem::None;
+}
+
+}  // namespace tolvik::roster

@@ -1,0 +1,66 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+// The roster of users of the word trainer and its file.
+namespace tolvik::roster {
+
+struct Entry {
+    QString id;
+    QString name;
+};
+
+inline constexpr int kMaxUsers = 999;
+
+// The first-start roster file: one user, written unquoted.
+inline const QStringList kFirstStartLines = {QStringLiteral("001, わたし"), QStringLiteral("DataEnd, DataEnd")};
+inline const QString kFirstUserId = QStringLiteral("001");
+inline const QString kFirstUserName = QStringLiteral("わたし");
+inline const QString kEndField = QStringLiteral("DataEnd");
+
+// Hands out the comma-separated fields of a file's lines one at a time. A
+// field ends at a comma or at the end of a line; a field that begins with a
+// double quote runs to the next double quote and is taken without the
+// quotes; blanks in front of a field are skipped; lines that hold nothing
+// but blanks are skipped.
+class FieldReader {
+public:
+    explicit FieldReader(QStringList lines) : lines_(std::move(lines)) {}
+    std::optional<QString> Next();
+
+private:
+    QStringList lines_;
+    qsizetype line_ = 0;
+    qsizetype pos_ = 0;
+};
+
+// The users of a roster file's lines, in order: pairs of ID and name up to
+// the first pair whose ID is "DataEnd" or the end. A lone last field is
+// dropped, and so is a pair whose ID could not serve as part of a file name.
+std::vector<Entry> ParseRoster(const QStringList& lines);
+
+// The lines UserNameFileMake writes: each user as two quoted fields, then
+// the end line.
+QStringList FormatRoster(const std::vector<Entry>& entries);
+
+// An ID is used in the names of files that are deleted and rewritten; it
+// must be a plain file-name part.
+bool IsUsableId(const QString& id);
+
+// An ID's numeric value: its leading decimal digits, 0 when it has none.
+int IdValue(const QString& id);
+
+// The lowest ID from 001 to 999 whose number no entry's ID has, or nothing
+// when all are in use.
+std::optional<QString> NextId(const std::vector<QString>& ids);
+
+// A name as it is stored: blanks (also ideographic ones) removed at both ends.
+QString TrimName(const QString& name);
+
+// Why a trimmed name cannot be stored, in the order the checks are made.
+enum class NameProblem { None, Empty, Comma, Quote, NotStorable };
+NameProblem CheckName(const QString& trimmed);
+
+}  // namespace tolvik::roster

@@ -1,0 +1,296 @@
+#include "shell/frmStart.h"
+
+#include "platform/Errors.h"
+#include "platform/Fonts.h"
+#include "platform/MsgBox.h"
+#include "shell/Globals.h"
+#include "shell/Windows.h"
+
+namespace tolvik {
+
+using namespace platform;
+using namespace platform::forms;
+
+namespace {
+
+const QString kModeCaption = QStringLiteral("脳トレ　＋　ケルミナ");
+
+void Tell(const QString& text, const QString& title) { MsgBox(text, MsgBoxButtons::Ok, title); }
+
+QString CategoryFileName(const QString& id) { return QStringLiteral("WordKbnData") + id + QStringLiteral(".txt"); }
+QString SettingsFileName(const QString& id) { return QStringLiteral("OpTangoData") + id + QStringLiteral(".txt"); }
+
+}  // namespace
+
+frmStart::frmStart() : Form(QStringLiteral("frmStart"), ScaleMode::Twips) {
+    grdName.OnClick([this] { grdName_Click(); });
+    btnAdd.OnClick([this] { btnAdd_Click(); });
+    btnChange.OnClick([this] { btnChange_Click(); });
+    btnDelete.OnClick([this] { btnDelete_Click(); });
+    for (int i = 0; i < btnTraining.Count(); ++i) btnTraining(i).OnClick([this, i] { btnTraining_Click(i); });
+    Command4.OnClick([this] { Command4_Click(); });
+    btnEnd.OnClick([this] { btnEnd_Click(); });
+}
+
+void frmStart::BuildControls() {
+    SetCaption(kAppTitle);
+    SetBackColor(Rgb(192, 192, 255));
+    SetClientSize(15240, 10695);
+
+    help.Build(*this, {.panel = {4020, 8940, 7515, 5475},
+                       .loadLeft = 3060,
+                       .loadTop = 2280,
+                       .button = {12840, 420, 975, 435},
+                       .buttonPoints = 11.25,
+                       .buttonVisible = false});
+
+    Shape1.Create(*this, {5940, 180, 3255, 855}, Shape::Kind::RoundedRectangle);
+
+    Label1.Create(*this, {6180, 300, 2775, 615}, kAppTitle);
+    Label1.SetFont(MakeFont(kMaruGothic, 27.75));
+    Label1.SetBackColor(Rgb(0, 192, 192));
+    Label1.SetForeColor(SystemHighlightText());
+    Label1.SetAlignment(Alignment::Center);
+
+    Label4.Create(*this, {9360, 780, 675, 255}, QStringLiteral("Ver 1.0"));
+    Label4.SetTransparent(true);
+
+    lblMode.Create(*this, {5820, 1260, 3735, 315}, kModeCaption);
+    lblMode.SetFont(MakeFont(kPGothic, 15.75, true));
+    lblMode.SetAlignment(Alignment::Center);
+    lblMode.SetTransparent(true);
+
+    btnEnd.Create(*this, {13980, 60, 1215, 735}, QStringLiteral("終了"));
+    btnEnd.SetFont(MakeFont(kMaruGothic, 18, true));
+
+    const auto exerciseFrame = [this](Frame& frame, const Rect& rect, const QString& caption) {
+        frame.Create(*this, rect, caption);
+        frame.SetBackColor(Rgb(0, 192, 192));
+        frame.SetForeColor(SystemHighlightText());
+        frame.SetFont(MakeFont(kPGothic, 14.25, true));
+    };
+
+    exerciseFrame(Frame2, {840, 2040, 6375, 8175}, QStringLiteral("脳トレ"));
+    const QString exercises[] = {QStringLiteral("漢字学習"), QStringLiteral("数字と計算"), QStringLiteral("判断と動作")};
+    const double exerciseTops[] = {780, 3240, 5700};
+    for (int i = 0; i < 3; ++i) {
+        btnTraining(i).Create(Frame2, {780, exerciseTops[i], 4755, 1755}, exercises[i]);
+        btnTraining(i).SetFont(MakeFont(kMaruGothic, 24, true));
+    }
+
+    exerciseFrame(Frame1, {8040, 2040, 6375, 8175}, kTrainerTitle);
+
+    Label3.Create(Frame1, {900, 480, 4515, 315}, QStringLiteral("使用者の名前の一覧表"));
+    Label3.SetFont(MakeFont(kPGothic, 12));
+    Label3.SetAlignment(Alignment::Center);
+    Label3.SetTransparent(true);
+
+    grdName.Create(Frame1, {780, 840, 4755, 2415}, 3, 1);
+    grdName.SetFont(MakeFont(kPGothic, 12));
+
+    Label5.Create(Frame1, {1320, 3600, 3915, 255}, QStringLiteral("（カンマや \" など特殊文字は使えません）"));
+    Label5.SetFont(MakeFont(kPGothic, 9.75));
+    Label5.SetAlignment(Alignment::Center);
+    Label5.SetTransparent(true);
+
+    Label2.Create(Frame1, {660, 3900, 675, 315}, QStringLiteral("名前"));
+    Label2.SetFont(MakeFont(kPGothic, 12, true));
+    Label2.SetAlignment(Alignment::Center);
+    Label2.SetTransparent(true);
+
+    txtName.Create(Frame1, {1320, 3840, 3915, 375});
+    txtName.SetFont(MakeFont(kPGothic, 12));
+
+    const auto editButton = [this](CommandButton& button, double left, const QString& caption) {
+        button.Create(Frame1, {left, 4380, 1215, 735}, caption);
+        button.SetFont(MakeFont(kPGothic, 14.25, true));
+    };
+    editButton(btnAdd, 1380, QStringLiteral("追加"));
+    editButton(btnChange, 2700, QStringLiteral("修正"));
+    editButton(btnDelete, 4020, QStringLiteral("削除"));
+
+    Command4.Create(Frame1, {780, 5640, 4755, 1035}, QStringLiteral("ケルミナ を開始"));
+    Command4.SetFont(MakeFont(kMaruGothic, 24, true));
+    Command4.SetBackColor(Rgb(255, 255, 128));
+
+    SetTabOrder({&Command4, &btnTraining(0), &btnTraining(1), &btnTraining(2), &grdName, &txtName, &btnAdd,
+                 &btnChange, &btnDelete, &btnEnd});
+}
+
+void frmStart::Form_Load() {
+    MoveToTopEdge();
+    lblMode.SetCaption(kModeCaption);
+    if (!Fso->FileExists(kRosterFileName)) {
+        // Without a file the read below still yields the first user.
+        try {
+            WriteTextFile(kRosterFileName, roster::kFirstStartLines);
+        } catch (const RuntimeError&) {
+        }
+    }
+    SetUpRosterGrid();
+    UserNameFileRead();
+    grdName.SetRow(1);
+    grdName_Click();
+    help.LoadTopics(true);
+    help.PlaceAtLoadPosition();
+}
+
+void frmStart::Form_Activate() { lblMode.SetCaption(kModeCaption); }
+
+void frmStart::Form_Unload() { UserNameFileMake(); }
+
+void frmStart::SetUpRosterGrid() {
+    grdName.Clear();
+    grdName.SetRows(1);
+    grdName.SetColWidth(0, 800);
+    grdName.SetColWidth(1, 3600);
+    grdName.SetColWidth(2, 0);
+    grdName.SetTextMatrix(0, 0, QStringLiteral("NO"));
+    grdName.SetTextMatrix(0, 1, QStringLiteral("名　前"));
+    grdName.SetColAlignment(0, CellAlignment::Center);
+    grdName.SetCellAlignment(0, 1, CellAlignment::Center);
+}
+
+void frmStart::AppendUser(const roster::Entry& entry) {
+    grdName.AddItem({QString::number(grdName.Rows()), entry.name, entry.id});
+}
+
+void frmStart::UserNameFileRead() {
+    rosterUnreadable_ = false;
+    std::vector<roster::Entry> entries;
+    if (Fso->FileExists(kRosterFileName)) {
+        try {
+            auto file = Fso->OpenTextFile(kRosterFileName);
+            QStringList lines;
+            while (!file->AtEndOfStream()) lines.append(file->ReadLine());
+            file->Close();
+            entries = roster::ParseRoster(lines);
+        } catch (const RuntimeError&) {
+            rosterUnreadable_ = true;
+            Tell(QStringLiteral("使用者の一覧（") + kRosterFileName +
+                     QStringLiteral("）を読み込めませんでした。このファイルは変更しません。"),
+                 kAppTitle);
+        }
+    }
+    // The window needs at least one user; a roster that yields none starts
+    // over as at the first start.
+    if (entries.empty()) entries.push_back({roster::kFirstUserId, roster::kFirstUserName});
+    for (const roster::Entry& entry : entries) AppendUser(entry);
+}
+
+std::vector<roster::Entry> frmStart::GridEntries() const {
+    std::vector<roster::Entry> entries;
+    for (int row = 1; row < grdName.Rows(); ++row)
+        entries.push_back({grdName.TextMatrix(row, 2), grdName.TextMatrix(row, 1)});
+    return entries;
+}
+
+void frmStart::UserNameFileMake() {
+    if (rosterUnreadable_ || !grdName.IsCreated()) return;
+    try {
+        WriteTextFile(kRosterFileName, roster::FormatRoster(GridEntries()));
+    } catch (const RuntimeError&) {
+        Tell(QStringLiteral("使用者の一覧（") + kRosterFileName +
+                 QStringLiteral("）を保存できませんでした。前に保存した一覧はそのまま残っています。"),
+             kAppTitle);
+    }
+}
+
+void frmStart::SelectUser(int row) {
+    SelectedUserRow = static_cast<int16_t>(row);
+    SelectedUserId = grdName.TextMatrix(row, 2);
+    WordKbnFileName = CategoryFileName(SelectedUserId);
+    OpTangoFileName = SettingsFileName(SelectedUserId);
+}
+
+void frmStart::grdName_Click() {
+    const int row = grdName.Row();
+    txtName.SetText(grdName.TextMatrix(row, 1));
+    SelectUser(row);
+}
+
+bool frmStart::NameAccepted(const QString& trimmed, const QString& emptyTitle) {
+    switch (roster::CheckName(trimmed)) {
+    case roster::NameProblem::None: return true;
+    case roster::NameProblem::Empty: Tell(QStringLiteral("名前を入力してください。"), emptyTitle); break;
+    case roster::NameProblem::Comma: Tell(QStringLiteral("名前にカンマ( , )は使えません。"), kTrainerTitle); break;
+    case roster::NameProblem::Quote:
+        Tell(QStringLiteral("名前にクォーテーションマーク( \" )は使えません。"), kTrainerTitle);
+        break;
+    case roster::NameProblem::NotStorable:
+        Tell(QStringLiteral("名前に保存できない文字が含まれています。別の文字を使ってください。"), kTrainerTitle);
+        break;
+    }
+    return false;
+}
+
+void frmStart::btnAdd_Click() {
+    const QString name = roster::TrimName(txtName.Text());
+    if (!NameAccepted(name, kTrainerTitle)) return;
+    std::vector<QString> ids;
+    for (const roster::Entry& entry : GridEntries()) ids.push_back(entry.id);
+    const std::optional<QString> id = roster::NextId(ids);
+    if (!id) {
+        Tell(QStringLiteral("これ以上名前を追加できません。使用者は９９９人までです。"), kTrainerTitle);
+        return;
+    }
+    AppendUser({*id, name});
+    const int row = grdName.Rows() - 1;
+    grdName.SetTopRow(row);
+    SelectUser(row);
+}
+
+void frmStart::btnChange_Click() {
+    const QString name = roster::TrimName(txtName.Text());
+    if (SelectedUserRow < 1 || SelectedUserRow >= grdName.Rows()) {
+        Tell(QStringLiteral("修正する名前を選んでください。"), kTrainerTitle);
+        return;
+    }
+    if (!NameAccepted(name, kAppTitle)) return;
+    grdName.SetTextMatrix(SelectedUserRow, 1, name);
+}
+
+void frmStart::btnDelete_Click() {
+    if (grdName.Rows() < 3) {
+        Tell(QStringLiteral("１つ以上の名前が必要です。"), kAppTitle);
+        return;
+    }
+    // No user selected (as right after a removal): nothing to remove.
+    if (SelectedUserRow < 1 || SelectedUserRow >= grdName.Rows()) return;
+    if (MsgBox(QStringLiteral("名前を削除してよろしいですか？"), MsgBoxButtons::YesNo, kTrainerTitle) != MsgBoxResult::Yes)
+        return;
+    grdName.RemoveItem(SelectedUserRow);
+    SelectedUserRow = 0;
+    SelectedUserId = QStringLiteral("000");
+    txtName.SetText(QString());
+    for (int row = 1; row < grdName.Rows(); ++row) grdName.SetTextMatrix(row, 0, QString::number(row));
+    for (const QString& file : {WordKbnFileName, OpTangoFileName}) {
+        if (!Fso->FileExists(file)) continue;
+        try {
+            Fso->DeleteFile(file, true);
+        } catch (const RuntimeError&) {
+            Tell(QStringLiteral("ファイル ") + file + QStringLiteral(" を削除できませんでした。"), kAppTitle);
+        }
+    }
+}
+
+void frmStart::btnTraining_Click(int index) {
+    TrainingType = static_cast<int16_t>(index == 0 ? 10 : index);
+    if (Form* window = tolvik::Window(index == 0 ? WindowId::Kanji : WindowId::Test)) window->Show();
+}
+
+void frmStart::Command4_Click() {
+    if (SelectedUserRow < 1) {
+        Tell(QStringLiteral("名前を選択してください。"), kAppTitle);
+        return;
+    }
+    UserNameFileMake();
+    Form* trainer = tolvik::Window(WindowId::Trainer);
+    if (!trainer) return;
+    trainer->Show();
+    Hide();
+}
+
+void frmStart::btnEnd_Click() { Unload(); }
+
+}  // namespace tolvik

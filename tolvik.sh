@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine for トルヴィク, builds it, and then either
+#   ./tolvik.sh run    installs it into ./install and starts it, or
+#   ./tolvik.sh test   runs every test, headless.
+set -euo pipefail
+root=$(cd "$(dirname "$0")" && pwd)
+cd "$root"
+
+packages=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev libgl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-ipafont fonts-ipaexfont fonts-motoya-l-maruberi fontconfig
+)
+
+install_missing_packages() {
+  local missing=() p
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build() {
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build --parallel
+}
+
+case "${1:-}" in
+  run)
+    install_missing_packages
+    build
+    cmake --install build --prefix "$root/install" >/dev/null
+    # User files live in the data folder, apart from the installation; the
+    # help text ships with the program and is brought up to date each start.
+    data="${XDG_DATA_HOME:-$HOME/.local/share}/tolvik"
+    mkdir -p "$data"
+    cp "$root/install/TolvikHelpFile.txt" "$data/"
+    cd "$data"
+    exec "$root/install/tolvik"
+    ;;
+  test)
+    install_missing_packages
+    build
+    cd build
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)"
+    ;;
+  *)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac

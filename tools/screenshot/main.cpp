@@ -1,0 +1,51 @@
+// screenshot WINDOW OUT.png [WORKDIR]
+// Loads a window offscreen as the program would (in WORKDIR, or the current
+// directory) and saves what it shows as a PNG, to check a layout by eye.
+
+#include "platform/MsgBox.h"
+#include "platform/forms/Application.h"
+#include "shell/Globals.h"
+#include "shell/Windows.h"
+#include "shell/frmStart.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    platform::forms::InitApplication(app);
+    const QStringList args = app.arguments();
+    if (args.size() < 3) {
+        std::fprintf(stderr, "usage: screenshot frmStart OUT.png [WORKDIR]\n");
+        return 2;
+    }
+    if (args.size() > 3 && !QDir::setCurrent(args[3])) {
+        std::fprintf(stderr, "screenshot: cannot enter %s\n", qPrintable(args[3]));
+        return 1;
+    }
+    // Messages go to the terminal instead of waiting for an answer.
+    platform::SetMsgBoxResponder([](const platform::MsgBoxCall& call) {
+        std::fprintf(stderr, "[%s] %s\n", qPrintable(call.title), qPrintable(call.text));
+        return call.buttons == platform::MsgBoxButtons::Ok ? platform::MsgBoxResult::Ok : platform::MsgBoxResult::No;
+    });
+    tolvik::Fso = std::make_unique<platform::FileSystemObject>();
+
+    platform::forms::Form* window = nullptr;
+    if (args[1] == u"frmStart") window = &tolvik::StartWindow();
+    if (!window) {
+        std::fprintf(stderr, "screenshot: no window named %s\n", qPrintable(args[1]));
+        return 2;
+    }
+    window->Show();
+    QApplication::processEvents();
+    const bool saved = window->Window()->grab().save(args[2], "PNG");
+    tolvik::DestroyWindows();
+    if (!saved) {
+        std::fprintf(stderr, "screenshot: cannot write %s\n", qPrintable(args[2]));
+        return 1;
+    }
+    return 0;
+}
