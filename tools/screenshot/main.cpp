@@ -1,6 +1,7 @@
-// screenshot WINDOW OUT.png [WORKDIR]
+// screenshot WINDOW[:help] OUT.png [WORKDIR]
 // Loads a window offscreen as the program would (in WORKDIR, or the current
 // directory) and saves what it shows as a PNG, to check a layout by eye.
+// With ":help" the window's help panel is opened first.
 
 #include "platform/MsgBox.h"
 #include "platform/forms/Application.h"
@@ -33,13 +34,20 @@ int main(int argc, char* argv[]) {
     });
     tolvik::Fso = std::make_unique<platform::FileSystemObject>();
 
+    const QString name = args[1].section(u':', 0, 0);
+    const bool openHelp = args[1].endsWith(u":help");
     platform::forms::Form* window = nullptr;
-    if (args[1] == u"frmStart") window = &tolvik::StartWindow();
+    tolvik::HelpPanel* help = nullptr;
+    if (name == u"frmStart") {
+        window = &tolvik::StartWindow();
+        help = &tolvik::StartWindow().help;
+    }
     if (!window) {
         std::fprintf(stderr, "screenshot: no window named %s\n", qPrintable(args[1]));
         return 2;
     }
     window->Show();
+    if (openHelp && help) help->btnHelp_Click(0);
     QApplication::processEvents();
     const bool saved = window->Window()->grab().save(args[2], "PNG");
     tolvik::DestroyWindows();
