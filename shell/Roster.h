@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/InputFields.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -19,22 +21,6 @@ inline const QStringList kFirstStartLines = {QStringLiteral("001, わたし"), Q
 inline const QString kFirstUserId = QStringLiteral("001");
 inline const QString kFirstUserName = QStringLiteral("わたし");
 inline const QString kEndField = QStringLiteral("DataEnd");
-
-// Hands out the comma-separated fields of a file's lines one at a time. A
-// field ends at a comma or at the end of a line; a field that begins with a
-// double quote runs to the next double quote and is taken without the
-// quotes; blanks in front of a field are skipped; lines that hold nothing
-// but blanks are skipped.
-class FieldReader {
-public:
-    explicit FieldReader(QStringList lines) : lines_(std::move(lines)) {}
-    std::optional<QString> Next();
-
-private:
-    QStringList lines_;
-    qsizetype line_ = 0;
-    qsizetype pos_ = 0;
-};
 
 // The users of a roster file's lines, in order: pairs of ID and name up to
 // the first pair whose ID is "DataEnd" or the end. A lone last field is

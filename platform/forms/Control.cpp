@@ -2,8 +2,10 @@
 
 #include "platform/Fonts.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/KeyCodes.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace platform::forms {
@@ -42,14 +44,15 @@ int ButtonCode(Qt::MouseButtons buttons) {
 
 }  // namespace
 
-// Turns the Qt mouse events of a control's own widget into the control's
-// mouse handlers.
-class MouseRelay : public QObject {
+// Turns the Qt mouse and key events of a control's own widget into the
+// control's handlers.
+class InputRelay : public QObject {
 public:
-    MouseRelay(Control& control, QObject* parent) : QObject(parent), control_(control) {}
+    InputRelay(Control& control, QObject* parent) : QObject(parent), control_(control) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) return control_.RelayKey(*static_cast<QKeyEvent*>(event));
         int kind;
         switch (event->type()) {
         case QEvent::MouseButtonPress: kind = 0; break;
@@ -87,7 +90,7 @@ void Control::Attach(Container& container, QWidget* widget, const Rect& rect) {
     // Colours and fonts of a container never pass to the controls in it.
     widget->setPalette(StandardPalette());
     widget->setFont(platform::DefaultFont());
-    widget->installEventFilter(new MouseRelay(*this, widget));
+    widget->installEventFilter(new InputRelay(*this, widget));
     ApplyGeometry();
     widget->show();
 }
@@ -103,6 +106,26 @@ void Control::RelayMouse(int kind, int button, int shift, QPointF pixels) {
     if (!HandlersLive()) return;
     const MouseHandler& handler = kind == 0 ? mouseDown_ : kind == 1 ? mouseMove_ : mouseUp_;
     if (handler) handler(button, shift, FromPixels(pixels.x(), scale_), FromPixels(pixels.y(), scale_));
+}
+
+bool Control::RelayKey(QKeyEvent& event) {
+    if (!HandlersLive()) return false;
+    if (keyDown_) {
+        int code = vk::FromQt(event);
+        if (code != 0) {
+            keyDown_(code, ShiftState(event.modifiers()));
+            if (code == 0) return true;
+        }
+    }
+    const QString text = event.text();
+    const bool types = !text.isEmpty() && event.key() != Qt::Key_Delete && event.key() != Qt::Key_Tab &&
+                       event.key() != Qt::Key_Backtab;
+    if (keyPress_ && types) {
+        int ascii = text[0].unicode();
+        keyPress_(ascii);
+        if (ascii == 0) return true;
+    }
+    return false;
 }
 
 void Control::ApplyGeometry() {
@@ -142,6 +165,12 @@ void Control::BringToFront() {
 
 void Control::SetFont(const QFont& font) {
     if (widget_) widget_->setFont(font);
+}
+
+QFont Control::Font() const { return widget_ ? widget_->font() : QFont(); }
+
+void Control::SetToolTip(const QString& text) {
+    if (widget_) widget_->setToolTip(text);
 }
 
 void Control::SetForeColor(const QColor& color) {

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <functional>
 
+class QKeyEvent;
+
 namespace platform::forms {
 
 struct Rect {
@@ -44,13 +46,15 @@ public:
 
     bool Visible() const;
     void SetVisible(bool visible);
-    bool Enabled() const;
-    void SetEnabled(bool enabled);
+    virtual bool Enabled() const;
+    virtual void SetEnabled(bool enabled);
     void SetFocus();
     // Brings the control in front of its siblings.
     void BringToFront();
 
     void SetFont(const QFont& font);
+    QFont Font() const;
+    void SetToolTip(const QString& text);
     void SetForeColor(const QColor& color);
     void SetBackColor(const QColor& color);
 
@@ -59,6 +63,14 @@ public:
     void OnMouseDown(MouseHandler handler) { mouseDown_ = std::move(handler); }
     void OnMouseMove(MouseHandler handler) { mouseMove_ = std::move(handler); }
     void OnMouseUp(MouseHandler handler) { mouseUp_ = std::move(handler); }
+
+    // Key press on the control while it has the focus, after the window's
+    // key preview; setting the code to 0 discards the key.
+    void OnKeyDown(std::function<void(int& keyCode, int shift)> handler) { keyDown_ = std::move(handler); }
+    // The character a key types, before the control takes it; setting the
+    // code to 0 discards the character. Keys that type nothing (arrows,
+    // function keys, Delete, Tab) do not come here.
+    void OnKeyPress(std::function<void(int& ascii)> handler) { keyPress_ = std::move(handler); }
 
     // Called by the window when it unloads: the widget goes with the window.
     virtual void Detach();
@@ -77,9 +89,10 @@ protected:
     bool HandlersLive() const;
 
 private:
-    friend class MouseRelay;
+    friend class InputRelay;
     void ApplyGeometry();
     void RelayMouse(int kind, int button, int shift, QPointF pixels);
+    bool RelayKey(QKeyEvent& event);
 
     QPointer<QWidget> widget_;
     Form* form_ = nullptr;
@@ -87,6 +100,8 @@ private:
     ScaleMode scale_ = ScaleMode::Twips;
     Rect rect_;
     MouseHandler mouseDown_, mouseMove_, mouseUp_;
+    std::function<void(int&, int)> keyDown_;
+    std::function<void(int&)> keyPress_;
 };
 
 // The modifier state as the key and mouse events report it.

@@ -3,7 +3,9 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/Widgets.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QSet>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -12,6 +14,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTextDocument>
 #include <QTimer>
 
 namespace platform::forms {
@@ -30,6 +33,50 @@ W* As(const Control& control) {
     QObject::connect(widget, signal, widget, [this, w = widget](auto&&...) {        \
         if (w == Widget() && HandlersLive()) run;                                   \
     })
+
+// Swallows the mouse and key input of every widget inside a blocked one.
+class InputBlocker : public QObject {
+public:
+    static bool IsBlocked(QWidget* widget) { return Instance().blocked_.contains(widget); }
+    static void SetBlocked(QWidget* widget, bool blocked) {
+        if (blocked) Instance().blocked_.insert(widget);
+        else Instance().blocked_.remove(widget);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (blocked_.isEmpty() || !watched->isWidgetType()) return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::InputMethod:
+            break;
+        default:
+            return false;
+        }
+        for (auto* w = static_cast<QWidget*>(watched); w; w = w->parentWidget())
+            if (blocked_.contains(w)) return true;
+        return false;
+    }
+
+private:
+    static InputBlocker& Instance() {
+        static InputBlocker* blocker = [] {
+            auto* b = new InputBlocker;
+            b->setParent(qApp);
+            qApp->installEventFilter(b);
+            return b;
+        }();
+        return *blocker;
+    }
+    QSet<QWidget*> blocked_;
+};
 
 // ---- Label ----
 
@@ -96,17 +143,36 @@ void TextBox::Create(Container& container, const Rect& rect, const QString& text
     TOLVIK_RELAY(edit, &QLineEdit::textEdited, if (change_) change_());
 }
 
-QString TextBox::Text() const { return IsCreated() ? As<QLineEdit>(*this)->text() : QString(); }
+void TextBox::CreateMultiLine(Container& container, const Rect& rect, const QString& text) {
+    auto* edit = new QPlainTextEdit(text);
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Attach(container, edit, rect);
+    // Only typing reports a change here; text set from code reports it once
+    // in SetText.
+    QObject::connect(edit->document(), &QTextDocument::contentsChange, edit, [this, edit](int, int removed, int added) {
+        if (edit == Widget() && HandlersLive() && change_ && !settingText_ && (removed || added)) change_();
+    });
+}
+
+QString TextBox::Text() const {
+    if (!IsCreated()) return {};
+    if (auto* line = qobject_cast<QLineEdit*>(Widget())) return line->text();
+    return As<QPlainTextEdit>(*this)->toPlainText();
+}
 
 void TextBox::SetText(const QString& text) {
     if (!IsCreated() || Text() == text) return;
-    As<QLineEdit>(*this)->setText(text);
+    settingText_ = true;
+    if (auto* line = qobject_cast<QLineEdit*>(Widget())) line->setText(text);
+    else As<QPlainTextEdit>(*this)->setPlainText(text);
+    settingText_ = false;
     if (HandlersLive() && change_) change_();
 }
 
 void TextBox::SetImeMode(ImeMode mode) {
     if (!IsCreated()) return;
-    auto* edit = As<QLineEdit>(*this);
+    QWidget* edit = Widget();
     edit->setAttribute(Qt::WA_InputMethodEnabled, mode != ImeMode::Off);
     edit->setInputMethodHints(mode == ImeMode::Off ? Qt::ImhLatinOnly : Qt::ImhNone);
 }
@@ -219,6 +285,17 @@ void Frame::SetBorder(bool on) {
     if (IsCreated()) As<FrameWidget>(*this)->setBorder(on);
 }
 
+bool Frame::Enabled() const { return IsCreated() && !InputBlocker::IsBlocked(Widget()); }
+
+void Frame::SetEnabled(bool enabled) {
+    if (IsCreated()) InputBlocker::SetBlocked(Widget(), !enabled);
+}
+
+void Frame::Detach() {
+    if (IsCreated()) InputBlocker::SetBlocked(Widget(), false);
+    Control::Detach();
+}
+
 // ---- RichTextBox ----
 
 void RichTextBox::Create(Container& container, const Rect& rect) {
@@ -244,12 +321,13 @@ void VScrollBar::Create(Container& container, const Rect& rect) {
     auto* bar = new QScrollBar(Qt::Vertical);
     bar->setRange(0, 32767);
     Attach(container, bar, rect);
-    TOLVIK_RELAY(bar, &QScrollBar::actionTriggered, {
-        // The value moves after the action; report it once it has.
-        QTimer::singleShot(0, w, [this, w] {
-            if (w == Widget() && HandlersLive() && change_) change_();
-        });
+    // Values set from code are reported by SetValue with the signals blocked.
+    QObject::connect(bar, &QScrollBar::valueChanged, bar, [this, bar](int) {
+        if (bar != Widget() || !HandlersLive()) return;
+        const Handler& handler = bar->isSliderDown() ? scroll_ : change_;
+        if (handler) handler();
     });
+    TOLVIK_RELAY(bar, &QScrollBar::sliderReleased, if (change_) change_());
 }
 
 int VScrollBar::Min() const { return IsCreated() ? As<QScrollBar>(*this)->minimum() : 0; }

@@ -55,6 +55,8 @@ class TextBox : public Control {
 public:
     enum class ImeMode { NoControl, Off, Hiragana };
     void Create(Container& container, const Rect& rect, const QString& text = {});
+    // Several lines, wrapped, with a vertical scroll bar.
+    void CreateMultiLine(Container& container, const Rect& rect, const QString& text = {});
     QString Text() const;
     void SetText(const QString& text);
     void SetImeMode(ImeMode mode);
@@ -62,6 +64,7 @@ public:
 
 private:
     Handler change_;
+    bool settingText_ = false;
 };
 
 // Setting the value from code runs Click when the value changes, as a
@@ -118,6 +121,11 @@ public:
     void SetCaption(const QString& caption);
     // Without a border a frame shows no caption either.
     void SetBorder(bool on);
+    // A disabled frame takes no input for the controls in it; they keep
+    // their look and the keyboard focus stays where it is.
+    bool Enabled() const override;
+    void SetEnabled(bool enabled) override;
+    void Detach() override;
 
     QWidget* ContainerWidget() const override { return Widget(); }
     ScaleMode InnerScale() const override { return ScaleMode::Twips; }
@@ -146,10 +154,13 @@ public:
     void SetRange(int min, int max);
     void SetValue(int value);
     void SetSteps(int smallChange, int largeChange);
+    // Change: the value moved by a click, by the end of a drag or from
+    // code. Scroll: the thumb is being dragged.
     void OnChange(Handler handler) { change_ = std::move(handler); }
+    void OnScroll(Handler handler) { scroll_ = std::move(handler); }
 
 private:
-    Handler change_;
+    Handler change_, scroll_;
 };
 
 // A window timer: an interval in milliseconds and an on/off switch. Setting

@@ -1,0 +1,51 @@
+#pragma once
+#include "wordtrainer/StoredWordForm.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+// The trainer's built-in word table.
+namespace tolvik {
+
+// One entry of the word table.
+struct WordRecord {
+    int16_t Level = 0;       // level code, 0..60
+    QString Reserved1, Reserved2, Reserved3;  // never read or written
+    QString Tango;           // the English word
+    QString TangoExtra;      // stays empty
+    QString Imi;             // the Japanese gloss
+    QString ImiExtra;        // stays empty
+    QString Kubun;           // category digit: "0".."4"
+};
+
+inline constexpr int kWordTableSize = 5000;
+
+// Entries 1..5000; index 0 is never used. An entry's index is its identity.
+extern std::array<WordRecord, kWordTableSize + 1> WordTable;
+
+extern int32_t WordAddCount;     // entries given a word so far
+extern int32_t MeaningAddCount;  // entries given a gloss so far
+extern int32_t WordTotal;        // entries in use
+
+// Appends the next entry with `level` and a word in its stored form; maps
+// `word` back to its text in place and stores it trimmed, category "3".
+void EnglishWordAdd(int16_t& level, QString& word);
+
+// Gives the next entry its gloss, trimmed.
+void JapaneseMeaningAdd(QString& gloss);
+
+// Adds every supplied entry: the words with their levels, then the glosses.
+void WordDataLoad();
+void JapaneseMeaningLoad1();
+void JapaneseMeaningLoad2();
+
+// Fills the table afresh: resets the counters, loads the supplied data and
+// sets WordTotal when the word and gloss counts agree. Returns whether they
+// did; when not, WordTotal stays 0.
+bool WordTableFill();
+
+// The text of a word in its stored form.
+QString StoredWordDecode(QString word);
+
+}  // namespace tolvik
