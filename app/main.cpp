@@ -3,12 +3,14 @@
 #include "platform/forms/Application.h"
 #include "shell/Main.h"
 #include "shell/Windows.h"
+#include "wordtrainer/frmGakushuGrid.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     platform::forms::InitApplication(app);
+    tolvik::RegisterWindow(tolvik::WindowId::Trainer, [] { return std::make_unique<tolvik::frmGakushuGrid>(); });
     tolvik::Main();
     const int result = platform::forms::Form::LoadedCount() > 0 ? app.exec() : 0;
     tolvik::DestroyWindows();

@@ -24,6 +24,10 @@ inline QString SelectedUserId;
 inline QString WordKbnFileName;  // the user's category file
 inline QString OpTangoFileName;  // the user's settings file
 
+// The category file of the user whose trainer window is open; empty while
+// it is closed. That user cannot be removed meanwhile.
+inline QString TrainerOpenFor;
+
 // The program's own title, used in captions and messages.
 inline const QString kAppTitle = QStringLiteral("トルヴィク");
 // The word trainer's name, used as the title of most roster messages.

@@ -257,6 +257,12 @@ void frmStart::btnDelete_Click() {
     }
     // No user selected (as right after a removal): nothing to remove.
     if (SelectedUserRow < 1 || SelectedUserRow >= grdName.Rows()) return;
+    // The trainer writes its user's files when it closes: removing that user
+    // now would leave files for the next user given the same ID.
+    if (!TrainerOpenFor.isEmpty() && TrainerOpenFor == WordKbnFileName) {
+        Tell(QStringLiteral("この名前のケルミナが開いています。ケルミナを閉じてから削除してください。"), kTrainerTitle);
+        return;
+    }
     if (MsgBox(QStringLiteral("名前を削除してよろしいですか？"), MsgBoxButtons::YesNo, kTrainerTitle) != MsgBoxResult::Yes)
         return;
     grdName.RemoveItem(SelectedUserRow);

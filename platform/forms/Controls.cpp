@@ -123,7 +123,7 @@ void Shape::Create(Container& container, const Rect& rect, Kind kind) {
 // ---- CommandButton ----
 
 void CommandButton::Create(Container& container, const Rect& rect, const QString& caption) {
-    auto* button = new QPushButton(caption);
+    auto* button = new ButtonWidget(caption);
     button->setAutoDefault(false);
     Attach(container, button, rect);
     TOLVIK_RELAY(button, &QPushButton::clicked, if (click_) click_());
@@ -183,16 +183,25 @@ void CheckBox::Create(Container& container, const Rect& rect, const QString& cap
     auto* box = new CheckBoxWidget(caption);
     box->setAutoFillBackground(true);
     Attach(container, box, rect);
-    TOLVIK_RELAY(box, &QCheckBox::toggled, if (click_) click_());
+    TOLVIK_RELAY(box, &QCheckBox::stateChanged, if (click_) click_());
 }
 
-int CheckBox::Value() const { return IsCreated() && As<QCheckBox>(*this)->isChecked() ? 1 : 0; }
+int CheckBox::Value() const {
+    if (!IsCreated()) return 0;
+    switch (As<QCheckBox>(*this)->checkState()) {
+    case Qt::Checked: return 1;
+    case Qt::PartiallyChecked: return 2;
+    default: return 0;
+    }
+}
 
 void CheckBox::SetValue(int value) {
-    if (!IsCreated() || Value() == (value != 0 ? 1 : 0)) return;
+    if (!IsCreated() || value < 0 || value > 2 || Value() == value) return;
     {
         const QSignalBlocker quiet(Widget());
-        As<QCheckBox>(*this)->setChecked(value != 0);
+        auto* box = As<QCheckBox>(*this);
+        if (value == 2) box->setTristate(true);
+        box->setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
     }
     if (HandlersLive() && click_) click_();
 }

@@ -72,7 +72,7 @@ private:
 class CheckBox : public Control {
 public:
     void Create(Container& container, const Rect& rect, const QString& caption);
-    int Value() const;  // 0 unchecked, 1 checked
+    int Value() const;  // 0 unchecked, 1 checked, 2 greyed
     void SetValue(int value);
     void OnClick(Handler handler) { click_ = std::move(handler); }
 

@@ -18,7 +18,9 @@ int GridModel::rowCount(const QModelIndex& parent) const {
 int GridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : cols_; }
 
 Qt::Alignment GridModel::AlignmentOf(int row, int col) const {
-    CellAlignment alignment = col < static_cast<int>(colAlign_.size()) ? colAlign_[col] : CellAlignment::General;
+    // A column's alignment is that of its data cells; the header row goes by
+    // its own cells' alignment only.
+    CellAlignment alignment = row > 0 && col < static_cast<int>(colAlign_.size()) ? colAlign_[col] : CellAlignment::General;
     if (row < static_cast<int>(cellAlign_.size()) && col < static_cast<int>(cellAlign_[row].size()) &&
         cellAlign_[row][col] != CellAlignment::General)
         alignment = cellAlign_[row][col];
@@ -96,6 +98,15 @@ void GridModel::AppendRow(const QStringList& fields) {
     for (int c = 0; c < cols_ && c < fields.size(); ++c) cells[c] = fields[c];
     cells_.push_back(std::move(cells));
     if (!bulk_) endInsertRows();
+}
+
+void GridModel::SortRows(int col) {
+    if (Rows() < 3 || col < 0 || col >= cols_) return;
+    if (!bulk_) emit layoutAboutToBeChanged();
+    std::stable_sort(cells_.begin() + 1, cells_.end(),
+                     [col](const std::vector<QString>& a, const std::vector<QString>& b) { return a[col] < b[col]; });
+    cellAlign_.clear();
+    if (!bulk_) emit layoutChanged();
 }
 
 void GridModel::RemoveRow(int row) {
@@ -209,6 +220,10 @@ void Grid::RemoveItem(int row) {
 
 void Grid::Clear() {
     if (IsCreated()) model_->ClearText();
+}
+
+void Grid::Sort(int col) {
+    if (IsCreated()) model_->SortRows(col);
 }
 
 void Grid::SetColWidth(int col, double twips) {

@@ -32,6 +32,9 @@ public:
     const QString& Text(int row, int col) const;
     void SetText(int row, int col, const QString& text);
     void AppendRow(const QStringList& fields);
+    // Sorts the rows below the header by one column, ascending, comparing
+    // UTF-16 code units; rows with equal cells keep their order.
+    void SortRows(int col);
     void RemoveRow(int row);
     void ClearText();
     void SetFixedCols(int fixed);
@@ -73,8 +76,12 @@ public:
     void RemoveItem(int row);
     // Empties every cell; rows and columns stay.
     void Clear();
+    // Sorts the data rows by `col`, ascending by UTF-16 code units; equal
+    // rows keep their order.
+    void Sort(int col);
     void SetColWidth(int col, double twips);
     double ColWidth(int col) const;
+    // Alignment of the data cells of a column; the header cell has its own.
     void SetColAlignment(int col, CellAlignment alignment);
     void SetCellAlignment(int row, int col, CellAlignment alignment);
 

@@ -2,8 +2,70 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QTextOption>
 
 namespace platform::forms {
+
+void PaintWrappedCaption(QWidget& widget, QPainter& painter, const QRect& area, const QString& text,
+                         Qt::Alignment alignment) {
+    QTextOption option(alignment);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const QPalette::ColorGroup group = widget.isEnabled() ? QPalette::Active : QPalette::Disabled;
+    painter.setPen(widget.palette().color(group, qobject_cast<QPushButton*>(&widget) ? QPalette::ButtonText
+                                                                                       : QPalette::WindowText));
+    painter.setFont(widget.font());
+    painter.drawText(QRectF(area), text, option);
+}
+
+void ButtonWidget::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QString caption = option.text;
+    option.text.clear();
+    painter.drawControl(QStyle::CE_PushButton, option);
+    const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).adjusted(1, 0, -1, 0);
+    PaintWrappedCaption(*this, painter, area, caption, Qt::AlignCenter);
+}
+
+namespace {
+
+// Draws a check box or option button: the indicator at the left, centred
+// from top to bottom, and the caption wrapped beside it.
+void PaintIndicatorControl(QAbstractButton& button, QStyle::PrimitiveElement indicator) {
+    QStylePainter painter(&button);
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.state |= button.isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
+    if (auto* box = qobject_cast<QCheckBox*>(&button)) {
+        option.state |= box->checkState() == Qt::Checked          ? QStyle::State_On
+                        : box->checkState() == Qt::PartiallyChecked ? QStyle::State_NoChange
+                                                                    : QStyle::State_Off;
+    } else {
+        option.state |= button.isChecked() ? QStyle::State_On : QStyle::State_Off;
+    }
+    const QStyle::PixelMetric widthMetric =
+        indicator == QStyle::PE_IndicatorCheckBox ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth;
+    const int size = button.style()->pixelMetric(widthMetric, &option, &button);
+    option.rect = QRect(1, (button.height() - size) / 2, size, size);
+    painter.drawPrimitive(indicator, option);
+    const QRect area(size + 5, 0, button.width() - size - 5, button.height());
+    PaintWrappedCaption(button, painter, area, button.text(), Qt::AlignLeft | Qt::AlignVCenter);
+    if (button.hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(&button);
+        focus.rect = area.adjusted(-1, 1, 0, -1);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
+}
+
+}  // namespace
+
+void CheckBoxWidget::paintEvent(QPaintEvent*) { PaintIndicatorControl(*this, QStyle::PE_IndicatorCheckBox); }
+
+void OptionWidget::paintEvent(QPaintEvent*) { PaintIndicatorControl(*this, QStyle::PE_IndicatorRadioButton); }
 
 void LabelWidget::mousePressEvent(QMouseEvent* event) {
     pressed_ = event->button() == Qt::LeftButton;

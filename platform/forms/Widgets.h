@@ -1,6 +1,7 @@
 #pragma once
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QWidget>
 
@@ -23,6 +24,20 @@ private:
     bool pressed_ = false;
 };
 
+// Captions of buttons, check boxes and option buttons wrap onto further
+// lines when they do not fit, as the windows' narrow controls need.
+void PaintWrappedCaption(QWidget& widget, QPainter& painter, const QRect& area, const QString& text,
+                         Qt::Alignment alignment);
+
+class ButtonWidget : public QPushButton {
+    Q_OBJECT
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // Check boxes and option buttons answer a click anywhere on their surface,
 // not only on the box and its text.
 class CheckBoxWidget : public QCheckBox {
@@ -32,6 +47,9 @@ public:
 
 protected:
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    void paintEvent(QPaintEvent* event) override;
+    // A click on a greyed box ticks it; greyed is set from code only.
+    void nextCheckState() override { setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked); }
 };
 
 class OptionWidget : public QRadioButton {
@@ -41,6 +59,7 @@ public:
 
 protected:
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // A frame with an etched border and its caption set into the top line.

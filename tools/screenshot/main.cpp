@@ -8,6 +8,7 @@
 #include "shell/Globals.h"
 #include "shell/Windows.h"
 #include "shell/frmStart.h"
+#include "wordtrainer/frmGakushuGrid.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,7 +21,7 @@ int main(int argc, char* argv[]) {
     platform::forms::InitApplication(app);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: screenshot frmStart OUT.png [WORKDIR]\n");
+        std::fprintf(stderr, "usage: screenshot frmStart|frmGakushuGrid[:help] OUT.png [WORKDIR]\n");
         return 2;
     }
     if (args.size() > 3 && !QDir::setCurrent(args[3])) {
@@ -38,9 +39,17 @@ int main(int argc, char* argv[]) {
     const bool openHelp = args[1].endsWith(u":help");
     platform::forms::Form* window = nullptr;
     tolvik::HelpPanel* help = nullptr;
+    tolvik::RegisterWindow(tolvik::WindowId::Trainer, [] { return std::make_unique<tolvik::frmGakushuGrid>(); });
     if (name == u"frmStart") {
         window = &tolvik::StartWindow();
         help = &tolvik::StartWindow().help;
+    } else if (name == u"frmGakushuGrid") {
+        // Opened for the first user of the roster, as the start window would.
+        tolvik::StartWindow().Show();
+        tolvik::StartWindow().Command4_Click();
+        auto* trainer = static_cast<tolvik::frmGakushuGrid*>(tolvik::Window(tolvik::WindowId::Trainer));
+        window = trainer;
+        help = &trainer->help;
     }
     if (!window) {
         std::fprintf(stderr, "screenshot: no window named %s\n", qPrintable(args[1]));
