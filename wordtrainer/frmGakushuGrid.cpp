@@ -617,7 +617,7 @@ void frmGakushuGrid::VScroll1_Change() {
 int frmGakushuGrid::JumpRow(const QString& text) const {
     const int last = grdData.Rows() - 1;
     for (int r = 1; r <= last; ++r)
-        if (grdData.TextMatrix(r, ColWord).left(text.size()) >= text) return r;
+        if (QStringView(grdData.TextMatrix(r, ColWord)).left(text.size()) >= QStringView(text)) return r;
     return last;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Fonts.h"
 
 #include <QApplication>
+#include <QStyle>
 #include <QStyleFactory>
 
 namespace platform::forms {
@@ -12,6 +13,15 @@ void InitApplication(QApplication& app) {
     app.setQuitOnLastWindowClosed(false);
     InstallFontSubstitutions();
     app.setFont(DefaultFont());
+}
+
+QStyle* ScrollBarStyle() {
+    static QStyle* style = [] {
+        QStyle* plain = QStyleFactory::create(QStringLiteral("Windows"));
+        plain->setParent(qApp);
+        return plain;
+    }();
+    return style;
 }
 
 }  // namespace platform::forms

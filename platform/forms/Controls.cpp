@@ -1,5 +1,6 @@
 #include "platform/forms/Controls.h"
 
+#include "platform/forms/Application.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Widgets.h"
 
@@ -328,6 +329,7 @@ void RichTextBox::SetText(const QString& text) {
 
 void VScrollBar::Create(Container& container, const Rect& rect) {
     auto* bar = new QScrollBar(Qt::Vertical);
+    bar->setStyle(ScrollBarStyle());
     bar->setRange(0, 32767);
     Attach(container, bar, rect);
     // Values set from code are reported by SetValue with the signals blocked.

@@ -1,9 +1,12 @@
 #include "platform/forms/Grid.h"
 
 #include "platform/Fonts.h"
+#include "platform/forms/Application.h"
 #include "platform/forms/Form.h"
 
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QScrollBar>
 #include <QTableView>
 
@@ -150,6 +153,25 @@ void GridModel::EndBulk() {
     if (bulk_ > 0 && --bulk_ == 0) endResetModel();
 }
 
+// Draws a cell as the grid needs it: its background, its text in one line
+// at its alignment, and the highlight of the current cell; much lighter
+// than the general delegate, so that scrolling a long list stays quick.
+class GridCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const bool selected = option.state & QStyle::State_Selected;
+        const QVariant background = index.data(Qt::BackgroundRole);
+        if (selected) painter->fillRect(option.rect, option.palette.brush(QPalette::Highlight));
+        else if (background.isValid()) painter->fillRect(option.rect, qvariant_cast<QColor>(background));
+        painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        const auto alignment = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
+        painter->drawText(option.rect.adjusted(2, 0, -2, 0), int(alignment | Qt::TextSingleLine),
+                          index.data(Qt::DisplayRole).toString());
+    }
+};
+
 // ---- Grid ----
 
 void Grid::Create(Container& container, const Rect& rect, int cols, int fixedCols) {
@@ -159,6 +181,7 @@ void Grid::Create(Container& container, const Rect& rect, int cols, int fixedCol
     model_->SetCols(cols);
     model_->SetFixedCols(fixedCols);
     view->setModel(model_);
+    view->setItemDelegate(new GridCellDelegate(view));
     view->verticalHeader()->hide();
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->horizontalHeader()->setSectionsClickable(false);
@@ -169,6 +192,8 @@ void Grid::Create(Container& container, const Rect& rect, int cols, int fixedCol
     view->setWordWrap(false);
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view->verticalScrollBar()->setStyle(ScrollBarStyle());
+    view->horizontalScrollBar()->setStyle(ScrollBarStyle());
     widths_.assign(cols, 960.0);  // the grid's default column width
     Attach(container, view, rect);
     for (int c = 0; c < cols; ++c) SetColWidth(c, widths_[c]);
@@ -181,6 +206,12 @@ void Grid::Create(Container& container, const Rect& rect, int cols, int fixedCol
             view->setCurrentIndex(model_->index(index.row(), model_->FixedCols()));
         if (click_) click_();
     });
+    layoutStale_ = true;
+    const auto stale = [this] { layoutStale_ = true; };
+    QObject::connect(model_, &QAbstractItemModel::modelReset, view, stale);
+    QObject::connect(model_, &QAbstractItemModel::layoutChanged, view, stale);
+    QObject::connect(model_, &QAbstractItemModel::rowsInserted, view, stale);
+    QObject::connect(model_, &QAbstractItemModel::rowsRemoved, view, stale);
     QObject::connect(view->verticalScrollBar(), &QScrollBar::valueChanged, view, [this, view](int) {
         if (view == Widget() && HandlersLive() && scroll_) scroll_();
     });
@@ -269,15 +300,21 @@ void Grid::SetCol(int col) {
     View()->setCurrentIndex(model_->index(Row() - 1, col));
 }
 
+void Grid::LayOutIfStale() const {
+    if (!layoutStale_) return;
+    View()->doItemsLayout();
+    layoutStale_ = false;
+}
+
 int Grid::TopRow() const {
     if (!IsCreated() || Rows() < 2) return 0;
-    View()->doItemsLayout();
+    LayOutIfStale();
     return View()->verticalScrollBar()->value() + 1;
 }
 
 void Grid::SetTopRow(int row) {
     if (!IsCreated() || row < 1 || row >= Rows()) return;
-    View()->doItemsLayout();  // bring the scroll range up to date
+    LayOutIfStale();
     View()->verticalScrollBar()->setValue(row - 1);
 }
 

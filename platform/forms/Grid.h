@@ -107,10 +107,13 @@ public:
 
 private:
     void ApplyRowHeight();
+    // Brings the view's scroll range up to date after the rows changed.
+    void LayOutIfStale() const;
 
     GridModel* model_ = nullptr;
     std::vector<double> widths_;
     Handler click_, scroll_;
+    mutable bool layoutStale_ = true;
 };
 
 }  // namespace platform::forms
