@@ -89,6 +89,7 @@ protected:
 }  // namespace
 
 TEST_F(TrainerWindowTest, FirstOpeningForANewUser) {
+    QFile::copy(TOLVIK_SHIPPED_HELP_FILE, tolvik::kHelpFileName);
     frmGakushuGrid& t = Open();
     EXPECT_EQ(tolvik::WordTotal, 4010);
     EXPECT_EQ(t.grdData.Rows(), 4009);  // 4008 words: codes 41 and 43 are never listed
@@ -115,6 +116,10 @@ TEST_F(TrainerWindowTest, FirstOpeningForANewUser) {
     EXPECT_EQ(t.btnAlphabet(25).Left(), 180 + 285 * 25);
     EXPECT_TRUE(t.help.btnHelp(0).Visible());
     EXPECT_FALSE(t.help.fraHelp.Visible());
+    EXPECT_EQ(t.help.cmbHelp.ListIndex(), 0);
+    EXPECT_FALSE(t.help.rtfSetumei.Text().isEmpty());
+    QTest::mouseClick(t.help.btnHelp(0).Widget(), Qt::LeftButton);
+    EXPECT_TRUE(t.help.fraHelp.Visible());
     EXPECT_EQ(tolvik::TrainerOpenFor, "WordKbnData001.txt");
     EXPECT_EQ(messages.Count(), 0);
 
@@ -340,6 +345,15 @@ TEST_F(TrainerWindowTest, SteppingWrapsAtBothEnds) {
     EXPECT_EQ(t.lblTango.Caption(), "zookeeper");
 }
 
+TEST_F(TrainerWindowTest, KeysOnTheNextButtonAreDiscarded) {
+    frmGakushuGrid& t = Open();
+    t.btnNext.SetFocus();
+    QTest::keyClick(t.btnNext.Widget(), Qt::Key_Space);  // would press a plain button
+    EXPECT_EQ(t.CurRow, 1);
+    QTest::mouseClick(t.btnNext.Widget(), Qt::LeftButton);
+    EXPECT_EQ(t.CurRow, 2);
+}
+
 TEST_F(TrainerWindowTest, ViewOptionsFollowTheirBoxes) {
     frmGakushuGrid& t = Open();
     const QString word = CurrentWord(), gloss = t.grdData.TextMatrix(1, 4);
@@ -483,6 +497,13 @@ TEST_F(TrainerWindowTest, ScrollingTheGridSnapsBackToTheCurrentWord) {
 
 TEST_F(TrainerWindowTest, AClickQueuedDuringTheDisplayIsHandledInsideIt) {
     frmGakushuGrid& t = Open();
+    // A click on a level box in the selection band is refused meanwhile.
+    QWidget* level = t.chkLevel(1).Widget();
+    const QPointF centre(level->rect().center());
+    QCoreApplication::postEvent(level, new QMouseEvent(QEvent::MouseButtonPress, centre, level->mapToGlobal(centre),
+                                                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(level, new QMouseEvent(QEvent::MouseButtonRelease, centre, level->mapToGlobal(centre),
+                                                       Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
     // A click on "next" waits in the queue when the display starts.
     QWidget* next = t.btnNext.Widget();
     const QPointF at(next->rect().center());
@@ -491,6 +512,8 @@ TEST_F(TrainerWindowTest, AClickQueuedDuringTheDisplayIsHandledInsideIt) {
     QCoreApplication::postEvent(next, new QMouseEvent(QEvent::MouseButtonRelease, at, next->mapToGlobal(at),
                                                       Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
     t.btnNext_Click();
+    EXPECT_EQ(t.chkLevel(1).Value(), 1);
+    EXPECT_TRUE(level->isEnabled());  // blocked, not greyed
     EXPECT_EQ(t.CurRow, 3);
     EXPECT_EQ(t.grdData.TopRow(), 3);
     EXPECT_EQ(t.lblTango.Caption(), Word(3));
