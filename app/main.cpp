@@ -1,5 +1,6 @@
 // The main program: the start window and, through it, every other window.
 
+#include "exercises/frmSokudokuKanji.h"
 #include "platform/forms/Application.h"
 #include "shell/Main.h"
 #include "shell/Windows.h"
@@ -11,6 +12,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     platform::forms::InitApplication(app);
     tolvik::RegisterWindow(tolvik::WindowId::Trainer, [] { return std::make_unique<tolvik::frmGakushuGrid>(); });
+    tolvik::RegisterWindow(tolvik::WindowId::Kanji, [] { return std::make_unique<tolvik::frmSokudokuKanji>(); });
     tolvik::Main();
     const int result = platform::forms::Form::LoadedCount() > 0 ? app.exec() : 0;
     tolvik::DestroyWindows();

@@ -5,10 +5,12 @@
 #include "platform/forms/Widgets.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QSet>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFrame>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -209,10 +211,27 @@ void CheckBox::SetValue(int value) {
 
 // ---- OptionButton ----
 
+namespace {
+
+// The option buttons placed directly in one container exclude each other;
+// those of a frame inside it form a group of their own. (Qt's own
+// exclusivity would take in the whole subtree.)
+QButtonGroup* OptionGroupOf(QWidget* container) {
+    static const char* const kName = "tolvikOptionGroup";
+    if (auto* group = container->findChild<QButtonGroup*>(QLatin1String(kName), Qt::FindDirectChildrenOnly)) return group;
+    auto* group = new QButtonGroup(container);
+    group->setObjectName(QLatin1String(kName));
+    group->setExclusive(true);
+    return group;
+}
+
+}  // namespace
+
 void OptionButton::Create(Container& container, const Rect& rect, const QString& caption) {
     auto* option = new OptionWidget(caption);
     option->setAutoFillBackground(true);
     Attach(container, option, rect);
+    OptionGroupOf(container.ContainerWidget())->addButton(option);
     QObject::connect(option, &QRadioButton::toggled, option, [this, option](bool on) {
         if (on && option == Widget() && HandlersLive() && click_) click_();
     });
@@ -226,11 +245,11 @@ void OptionButton::SetValue(bool selected) {
     {
         const QSignalBlocker quiet(option);
         if (selected) {
-            option->setChecked(true);  // unchecks its siblings
-        } else {
-            option->setAutoExclusive(false);
+            option->setChecked(true);  // unchecks the others of its group
+        } else if (QButtonGroup* group = option->group()) {
+            group->setExclusive(false);
             option->setChecked(false);
-            option->setAutoExclusive(true);
+            group->setExclusive(true);
         }
     }
     if (selected && HandlersLive() && click_) click_();
@@ -304,6 +323,24 @@ void Frame::SetEnabled(bool enabled) {
 void Frame::Detach() {
     if (IsCreated()) InputBlocker::SetBlocked(Widget(), false);
     Control::Detach();
+}
+
+// ---- PictureBox ----
+
+void PictureBox::Create(Container& container, const Rect& rect, ScaleMode inner) {
+    inner_ = inner;
+    auto* box = new QFrame;
+    box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    box->setAutoFillBackground(true);
+    Attach(container, box, rect);
+}
+
+double PictureBox::ScaleWidth() const {
+    return IsCreated() ? FromPixels(As<QFrame>(*this)->contentsRect().width(), inner_) : 0;
+}
+
+double PictureBox::ScaleHeight() const {
+    return IsCreated() ? FromPixels(As<QFrame>(*this)->contentsRect().height(), inner_) : 0;
 }
 
 // ---- RichTextBox ----

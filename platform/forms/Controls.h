@@ -132,6 +132,23 @@ public:
     Form& OwnerForm() override { return *Control::OwnerForm(); }
 };
 
+// A picture box used as a display area: a container whose controls are
+// placed in its own unit.
+class PictureBox : public Control, public Container {
+public:
+    void Create(Container& container, const Rect& rect, ScaleMode inner);
+    // The inner width and height in the box's own unit.
+    double ScaleWidth() const;
+    double ScaleHeight() const;
+
+    QWidget* ContainerWidget() const override { return Widget(); }
+    ScaleMode InnerScale() const override { return inner_; }
+    Form& OwnerForm() override { return *Control::OwnerForm(); }
+
+private:
+    ScaleMode inner_ = ScaleMode::Twips;
+};
+
 // A box for plain text only, read-only, with a vertical scroll bar.
 class RichTextBox : public Control {
 public:

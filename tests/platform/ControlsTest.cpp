@@ -212,3 +212,33 @@ TEST_F(ControlsTest, GridScrollsARowToTheTopAsFarAsItCan) {
     EXPECT_LT(grd.TopRow(), 40);
     EXPECT_GT(grd.TopRow(), 5);
 }
+
+// Option buttons of a frame inside a frame form a group of their own.
+TEST(OptionGroups, ArePerContainerNotPerSubtree) {
+    class NestedForm : public Form {
+    public:
+        NestedForm() : Form("frmNested", ScaleMode::Twips) {}
+        Frame outer, inner;
+        ControlArray<OptionButton> outerOpt{2}, innerOpt{2};
+
+    protected:
+        void BuildControls() override {
+            outer.Create(*this, {0, 0, 6000, 3000}, "outer");
+            for (int i : {0, 1}) outerOpt(i).Create(outer, {150, 300 + 300.0 * i, 1500, 300}, "o");
+            inner.Create(outer, {3000, 300, 2500, 2000}, "inner");
+            for (int i : {0, 1}) innerOpt(i).Create(inner, {150, 300 + 300.0 * i, 1500, 300}, "i");
+        }
+    } form;
+    form.Show();
+    form.innerOpt(1).SetValue(true);
+    form.outerOpt(0).SetValue(true);
+    form.outerOpt(1).SetValue(true);
+    EXPECT_FALSE(form.outerOpt(0).Value());
+    EXPECT_TRUE(form.innerOpt(1).Value());
+    QTest::mouseClick(form.innerOpt(0).Widget(), Qt::LeftButton);
+    EXPECT_FALSE(form.innerOpt(1).Value());
+    EXPECT_TRUE(form.outerOpt(1).Value());
+    form.outerOpt(1).SetValue(false);  // code may leave a group with none selected
+    EXPECT_FALSE(form.outerOpt(1).Value());
+    form.Unload();
+}

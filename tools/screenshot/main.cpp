@@ -3,6 +3,7 @@
 // directory) and saves what it shows as a PNG, to check a layout by eye.
 // With ":help" the window's help panel is opened first.
 
+#include "exercises/frmSokudokuKanji.h"
 #include "platform/MsgBox.h"
 #include "platform/forms/Application.h"
 #include "shell/Globals.h"
@@ -21,7 +22,7 @@ int main(int argc, char* argv[]) {
     platform::forms::InitApplication(app);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: screenshot frmStart|frmGakushuGrid[:help] OUT.png [WORKDIR]\n");
+        std::fprintf(stderr, "usage: screenshot frmStart|frmGakushuGrid[:help]|frmSokudokuKanji[:SET,SIZE,FONT] OUT.png [WORKDIR]\n");
         return 2;
     }
     if (args.size() > 3 && !QDir::setCurrent(args[3])) {
@@ -36,13 +37,26 @@ int main(int argc, char* argv[]) {
     tolvik::Fso = std::make_unique<platform::FileSystemObject>();
 
     const QString name = args[1].section(u':', 0, 0);
-    const bool openHelp = args[1].endsWith(u":help");
+    const bool openHelp = args[1].endsWith(u":help");  // a window's help panel opened
     platform::forms::Form* window = nullptr;
     tolvik::HelpPanel* help = nullptr;
     tolvik::RegisterWindow(tolvik::WindowId::Trainer, [] { return std::make_unique<tolvik::frmGakushuGrid>(); });
     if (name == u"frmStart") {
         window = &tolvik::StartWindow();
         help = &tolvik::StartWindow().help;
+    } else if (name == u"frmSokudokuKanji") {
+        tolvik::RegisterWindow(tolvik::WindowId::Kanji, [] { return std::make_unique<tolvik::frmSokudokuKanji>(); });
+        auto* kanji = static_cast<tolvik::frmSokudokuKanji*>(tolvik::Window(tolvik::WindowId::Kanji));
+        kanji->Show();
+        // Optional ":N,S,F": set N shown at its first kanji, size S, typeface F.
+        const QStringList extra = args[1].section(u':', 1, 1).split(u',');
+        if (extra.size() == 3) {
+            kanji->cmbTraining.SetListIndex(extra[0].toInt() - 1);
+            kanji->optSize(extra[1].toInt()).SetValue(true);
+            kanji->optFont(extra[2].toInt()).SetValue(true);
+            kanji->btnMoji_Click(0);
+        }
+        window = kanji;
     } else if (name == u"frmGakushuGrid") {
         // Opened for the first user of the roster, as the start window would.
         tolvik::StartWindow().Show();
