@@ -5,6 +5,7 @@
 #include "platform/InputFields.h"
 #include "platform/MsgBox.h"
 #include "platform/Process.h"
+#include "platform/Text.h"
 #include "shell/Globals.h"
 #include "shell/Windows.h"
 #include "wordtrainer/UserFiles.h"
@@ -45,13 +46,6 @@ enum Col { ColNo = 0, ColMark = 1, ColWord = 2, ColGloss = 4, ColIndex = 6 };
 constexpr int kOsMajorVersion = 10;
 
 QFont Font(const QString& family, double points, bool bold = false) { return MakeFont(family, points, bold); }
-
-QString TrimBlanks(const QString& text) {
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && text[begin] == u' ') ++begin;
-    while (end > begin && text[end - 1] == u' ') --end;
-    return text.mid(begin, end - begin);
-}
 
 void Tell(const QString& text) { MsgBox(text, MsgBoxButtons::Ok, kAppTitle); }
 

@@ -1,5 +1,6 @@
 #include "wordtrainer/modEnglishData.h"
 
+#include "platform/Text.h"
 #include "platform/forms/Grid.h"
 #include "wordtrainer/WordDataBatches.h"
 
@@ -21,30 +22,18 @@ QString StoredWordDecode(QString word) {
     return word;
 }
 
-namespace {
-
-// Blanks at both ends, as the table stores words and glosses.
-QString TrimBlanks(const QString& text) {
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && text[begin] == u' ') ++begin;
-    while (end > begin && text[end - 1] == u' ') --end;
-    return text.mid(begin, end - begin);
-}
-
-}  // namespace
-
 void EnglishWordAdd(int16_t& level, QString& word) {
     const int32_t n = ++WordAddCount;
     WordRecord& entry = WordTable[n];
     entry.Level = level;
     word = StoredWordDecode(std::move(word));
-    entry.Tango = TrimBlanks(word);
+    entry.Tango = platform::TrimBlanks(word);
     entry.Kubun = QStringLiteral("3");
 }
 
 void JapaneseMeaningAdd(QString& gloss) {
     const int32_t n = ++MeaningAddCount;
-    WordTable[n].Imi = TrimBlanks(gloss);
+    WordTable[n].Imi = platform::TrimBlanks(gloss);
 }
 
 namespace {
