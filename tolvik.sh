@@ -10,6 +10,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libespeak-ng-dev libkakasi2-dev
   fonts-ipafont fonts-ipaexfont fonts-motoya-l-maruberi fontconfig
 )
 

@@ -1,0 +1,104 @@
+// The installed speech program end to end: started as the main program
+// starts it, one argument holding the tagged text.
+
+#include "WavReader.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using speech_testing::ReadWav;
+using speech_testing::Wav;
+
+namespace {
+
+struct ProgramRun {
+    bool finished = false;
+    int exitCode = -1;
+    QByteArray output;  // standard output and error together
+};
+
+class SpeechProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+    QString WavPath() const { return dir_.filePath("speech.wav"); }
+
+    ProgramRun Start(const QString& request, const QProcessEnvironment& environment) {
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(TOLVIK_SPEECH_PROGRAM, {request});
+        ProgramRun run;
+        // Generous: a run takes well under a second.
+        run.finished = program.waitForFinished(60000);
+        if (!run.finished) program.kill();
+        run.exitCode = program.exitCode();
+        run.output = program.readAll();
+        return run;
+    }
+
+    // What the program says for `request`, through the WAV seam.
+    Wav Heard(const QString& request) {
+        QFile::remove(WavPath());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TOLVIK_SPEECH_WAV", WavPath());
+        const ProgramRun run = Start(request, environment);
+        EXPECT_TRUE(run.finished && run.exitCode == 0) << request.toStdString();
+        EXPECT_EQ(run.output, "") << request.toStdString();
+        const std::optional<Wav> wav = ReadWav(WavPath());
+        EXPECT_TRUE(wav.has_value()) << "no WAV file for " << request.toStdString();
+        return wav.value_or(Wav{});
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(SpeechProgramTest, SpeaksAnEnglishWord) {
+    const Wav hello = Heard("eng hello");
+    EXPECT_GT(hello.Seconds(), 0.25);
+    EXPECT_LT(hello.Seconds(), 1.5);
+    EXPECT_GT(hello.Peak(), 3000);
+}
+
+TEST_F(SpeechProgramTest, SpeaksAJapaneseGlossByItsKanaReading) {
+    const Wav gloss = Heard("jpn 能力，才能");
+    const Wav kana = Heard("jpn のうりょく，さいのう");
+    EXPECT_GT(kana.Seconds(), 0.5);
+    EXPECT_NEAR(gloss.Seconds(), kana.Seconds(), 0.05 * kana.Seconds());
+    EXPECT_GT(gloss.Peak(), 3000);
+
+    const Wav number = Heard("jpn １０億");
+    EXPECT_NEAR(number.Seconds(), Heard("jpn じゅうおく").Seconds(), 0.15 * number.Seconds());
+    EXPECT_GT(number.Seconds(), Heard("jpn 億").Seconds() + 0.15);
+}
+
+TEST_F(SpeechProgramTest, EndsQuietlyWithoutASoundDevice) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("TOLVIK_SPEECH_WAV");
+    // No sound server and no sound card, whatever this machine has.
+    environment.insert("PULSE_SERVER", dir_.filePath("no-such-server"));
+    QFile alsa(dir_.filePath("asound.conf"));
+    ASSERT_TRUE(alsa.open(QIODevice::WriteOnly));
+    alsa.close();
+    environment.insert("ALSA_CONFIG_PATH", alsa.fileName());
+
+    for (const QString request : {"eng hello", "jpn 能力，才能"}) {
+        const ProgramRun run = Start(request, environment);
+        EXPECT_TRUE(run.finished) << request.toStdString();
+        EXPECT_EQ(run.exitCode, 0) << request.toStdString();
+        EXPECT_EQ(run.output, "") << request.toStdString();
+    }
+}
+
+TEST_F(SpeechProgramTest, AFailureToWriteTheWavFileIsSilent) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TOLVIK_SPEECH_WAV", dir_.filePath("missing/speech.wav"));
+    const ProgramRun run = Start("eng hello", environment);
+    EXPECT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "");
+}
+
+}  // namespace

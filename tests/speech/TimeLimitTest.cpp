@@ -1,0 +1,40 @@
+// The bound on a speech run: a stuck run ends cleanly, a finished one is
+// left alone.
+
+#include "speech/TimeLimit.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class SpeechTimeLimit : public ::testing::Test {
+protected:
+    // The test program runs threads of its own: each death test starts afresh.
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(SpeechTimeLimit, EndsAStuckRunWithExitCodeZero) {
+    EXPECT_EXIT(
+        {
+            const tolvik::TimeLimit limit(100ms);
+            std::this_thread::sleep_for(20s);  // stuck far beyond the limit
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(SpeechTimeLimit, LeavesARunThatEndsInTimeAlone) {
+    EXPECT_EXIT(
+        {
+            { const tolvik::TimeLimit limit(100ms); }
+            std::this_thread::sleep_for(300ms);
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
+}
+
+}  // namespace
