@@ -434,9 +434,9 @@ bool frmGakushuGrid::OpTangoDataLoad() {
     const auto number = [&](int k) { return userfiles::FieldNumber(fields[k]); };
 
     for (int k = 0; k <= 5; ++k) {
+        EventSkip = 1;
         const std::optional<int16_t> value = number(k);
         if (!value || *value < 0 || *value > 2) return fail();
-        EventSkip = 1;
         chkLevel(k + 1).SetValue(*value);
     }
     const std::optional<int16_t> filter = number(6);
@@ -456,9 +456,9 @@ bool frmGakushuGrid::OpTangoDataLoad() {
     const std::optional<int16_t> alignment = number(10);
     if (!alignment || (*alignment != 0 && *alignment != 2)) return fail();
     optPos(*alignment).SetValue(true);
+    EventSkip = 1;
     const std::optional<int16_t> gloss = number(11);
     if (!gloss || *gloss < 0 || *gloss > 2) return fail();
-    EventSkip = 1;
     chkImi.SetValue(*gloss);
     return true;
 }
@@ -723,6 +723,10 @@ void frmGakushuGrid::cmbInterval_Click() {
     // Seconds per word as the list shows them, in whole milliseconds; no
     // item chosen spells 0.
     Timer1.SetInterval(static_cast<int>(std::lround(cmbInterval.Text().toDouble() * 1000)));
+    // Short intervals during a run leave only the large word in view.
+    const bool wordOnly = AutoRunning == 1 && Timer1.Interval() < 2900;
+    Frame3.SetVisible(!wordOnly);
+    Frame4.SetVisible(!wordOnly);
 }
 
 void frmGakushuGrid::optPos_Click(int index) {

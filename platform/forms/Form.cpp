@@ -101,6 +101,10 @@ void Form::Show() {
         Load();
         if (!IsLoaded()) return;  // the load closed the window again
         window_->show();
+        if (topEdgePending_) {
+            topEdgePending_ = false;
+            MoveToTopEdge();
+        }
         if (initialFocus_ && initialFocus_->IsCreated()) initialFocus_->SetFocus();
     } else {
         window_->show();
@@ -156,6 +160,10 @@ void Form::SetClientSize(double width, double height) {
 
 void Form::MoveToTopEdge() {
     if (!window_) return;
+    if (!window_->isVisible()) {
+        topEdgePending_ = true;
+        return;
+    }
     const QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
     const int top = screen ? screen->availableGeometry().top() : 0;
     window_->move(window_->pos().x(), top);

@@ -62,7 +62,9 @@ public:
     void SetCaption(const QString& caption);
     void SetBackColor(const QColor& color);
     void SetClientSize(double width, double height);  // in the window's unit
-    void MoveToTopEdge();                              // top 0, left unchanged
+    // Top 0, left where the system places the window; before the window is
+    // first shown this waits for that placement.
+    void MoveToTopEdge();
     void MoveToTopLeft();
     void SetKeyPreview(bool on) { keyPreview_ = on; }
     bool KeyPreview() const { return keyPreview_; }
@@ -104,6 +106,7 @@ private:
     bool building_ = false;
     bool unloading_ = false;
     bool keyPreview_ = false;
+    bool topEdgePending_ = false;
 };
 
 }  // namespace platform::forms

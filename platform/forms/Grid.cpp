@@ -9,6 +9,7 @@
 #include <QStyledItemDelegate>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 
 namespace platform::forms {
 
@@ -108,7 +109,9 @@ void GridModel::SortRows(int col) {
     if (!bulk_) emit layoutAboutToBeChanged();
     std::stable_sort(cells_.begin() + 1, cells_.end(),
                      [col](const std::vector<QString>& a, const std::vector<QString>& b) { return a[col] < b[col]; });
-    cellAlign_.clear();
+    // Data cells' own alignments do not travel with their rows; the header
+    // row keeps its own.
+    if (cellAlign_.size() > 1) cellAlign_.resize(1);
     if (!bulk_) emit layoutChanged();
 }
 
@@ -212,8 +215,15 @@ void Grid::Create(Container& container, const Rect& rect, int cols, int fixedCol
     QObject::connect(model_, &QAbstractItemModel::layoutChanged, view, stale);
     QObject::connect(model_, &QAbstractItemModel::rowsInserted, view, stale);
     QObject::connect(model_, &QAbstractItemModel::rowsRemoved, view, stale);
-    QObject::connect(view->verticalScrollBar(), &QScrollBar::valueChanged, view, [this, view](int) {
-        if (view == Widget() && HandlersLive() && scroll_) scroll_();
+    // Scroll reports the user's scrolling of the grid itself (scroll bar,
+    // wheel), not a top row set from code. The action comes before the
+    // move, so the result is looked at once the move is done.
+    QScrollBar* bar = view->verticalScrollBar();
+    QObject::connect(bar, &QScrollBar::actionTriggered, view, [this, view, bar](int) {
+        const int before = bar->value();
+        QTimer::singleShot(0, view, [this, view, bar, before] {
+            if (view == Widget() && HandlersLive() && scroll_ && bar->value() != before) scroll_();
+        });
     });
 }
 

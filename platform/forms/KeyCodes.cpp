@@ -6,6 +6,10 @@ int FromQt(const QKeyEvent& event) {
     const int key = event.key();
     const bool keypad = event.modifiers() & Qt::KeypadModifier;
     if (key >= Qt::Key_0 && key <= Qt::Key_9) return (keypad ? Numpad0 : D0) + (key - Qt::Key_0);
+    // With Shift the digit row types signs ("!" for 1); the key is still
+    // the digit key, known by its position: key codes 10..19 are 1..9, 0.
+    const quint32 position = event.nativeScanCode();
+    if (!keypad && position >= 10 && position <= 19) return D0 + static_cast<int>((position - 9) % 10);
     if (key >= Qt::Key_A && key <= Qt::Key_Z) return A + (key - Qt::Key_A);
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return F1 + (key - Qt::Key_F1);
     switch (key) {

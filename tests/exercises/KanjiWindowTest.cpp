@@ -204,15 +204,16 @@ TEST_F(KanjiWindowTest, ClosingStopsTheDisplayAndTheNextOpeningStartsAfresh) {
     EXPECT_FALSE(w.Timer1.Enabled());
 }
 
-TEST_F(KanjiWindowTest, TheStartWindowOpensItOnceAndKeepsItsStepDirectionApart) {
+TEST_F(KanjiWindowTest, TheStartWindowOpensItOnceAndOnlyRaisesItAfterwards) {
     tolvik::frmStart& start = tolvik::StartWindow();
     start.Show();
     start.btnTraining_Click(0);
     frmSokudokuKanji& w = Window();
     EXPECT_TRUE(w.IsVisible());
-    w.btnMoji_Click(1);
-    EXPECT_EQ(w.StepDirection, -1);
+    w.cmbTraining.SetListIndex(3);
+    w.btnMoji_Click(0);
     start.btnTraining_Click(0);  // already open: only brought to the front
-    EXPECT_EQ(w.StepDirection, -1);
-    EXPECT_EQ(w.KanjiPos, 0);
+    EXPECT_EQ(w.KanjiSetNo, 4);
+    EXPECT_EQ(w.KanjiPos, 1);
+    EXPECT_EQ(w.lblMoji(0).Caption(), "愛");
 }

@@ -172,6 +172,16 @@ TEST(Form, KeyPreviewSeesKeysFirstAndCanSwallowThem) {
     form.Unload();
 }
 
+TEST(KeyCodes, ShiftedDigitKeysAreStillDigits) {
+    // With Shift the 1 key types "!"; the key's position says it is 1.
+    const QKeyEvent shifted(QEvent::KeyPress, Qt::Key_Exclam, Qt::ShiftModifier, 10, 0, 0, "!");
+    EXPECT_EQ(vk::FromQt(shifted), vk::D0 + 1);
+    const QKeyEvent zero(QEvent::KeyPress, Qt::Key_ParenRight, Qt::ShiftModifier, 19, 0, 0, ")");
+    EXPECT_EQ(vk::FromQt(zero), vk::D0);
+    const QKeyEvent letter(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, 24, 0, 0, "q");
+    EXPECT_EQ(vk::FromQt(letter), vk::A + 16);
+}
+
 TEST(Form, WithoutKeyPreviewTheFormSeesNoKeys) {
     ProbeForm form;
     form.Show();

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QAbstractSlider>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -267,6 +268,7 @@ TEST_F(TrainerWindowTest, BadSettingsFilesTakeTheFailurePath) {
         EXPECT_TRUE(starts.isEmpty()) << "no greeting after a failed load";
         EXPECT_EQ(t.help.cmbHelp.ListCount(), 0);
         EXPECT_TRUE(t.IsVisible());
+        if (c.field == 0 || c.field == 11) EXPECT_EQ(t.EventSkip, 1);  // set for the step that failed
         t.Unload();
         EXPECT_TRUE(QFile::exists("OpTangoData001.txt"));  // a fresh one
     }
@@ -493,6 +495,46 @@ TEST_F(TrainerWindowTest, ScrollingTheGridSnapsBackToTheCurrentWord) {
     QTest::qWait(20);
     EXPECT_EQ(t.grdData.TopRow(), 2);
     EXPECT_EQ(t.CurRow, 2);
+}
+
+TEST_F(TrainerWindowTest, TheGridsScrollEventIsTheUsersOnly) {
+    frmGakushuGrid& t = Open();
+    int scrolls = 0;
+    t.grdData.OnScroll([&] { ++scrolls; });
+    t.btnNext_Click();
+    t.txtFind.SetText("m");
+    t.btnAlphabet_Click(2);
+    QTest::qWait(10);
+    EXPECT_EQ(scrolls, 0);
+    static_cast<QTableView*>(t.grdData.Widget())->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QTest::qWait(10);
+    EXPECT_EQ(scrolls, 1);
+}
+
+TEST_F(TrainerWindowTest, GridHeadersKeepTheirAlignmentThroughRebuilds) {
+    frmGakushuGrid& t = Open();
+    t.optDisp(7).SetValue(true);
+    auto* model = t.grdData.Model();
+    for (int c : {0, 2, 4})
+        EXPECT_EQ(model->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter)) << c;
+    EXPECT_EQ(model->data(model->index(0, 1), Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+    EXPECT_EQ(model->data(model->index(0, 4), Qt::TextAlignmentRole).toInt(), int(Qt::AlignLeft | Qt::AlignVCenter));
+}
+
+TEST_F(TrainerWindowTest, ShortIntervalsDuringARunLeaveOnlyTheWordInView) {
+    frmGakushuGrid& t = Open();
+    t.AutoRunning = 1;
+    t.cmbInterval.SetListIndex(13);  // 4.0 s
+    EXPECT_TRUE(t.Frame3.Visible());
+    t.cmbInterval.SetListIndex(12);  // 3.0 s
+    EXPECT_TRUE(t.Frame4.Visible());
+    t.cmbInterval.SetListIndex(11);  // 2.0 s
+    EXPECT_FALSE(t.Frame3.Visible());
+    EXPECT_FALSE(t.Frame4.Visible());
+    t.AutoRunning = 0;
+    t.cmbInterval.SetListIndex(0);
+    EXPECT_TRUE(t.Frame3.Visible());
+    EXPECT_TRUE(t.Frame4.Visible());
 }
 
 TEST_F(TrainerWindowTest, AClickQueuedDuringTheDisplayIsHandledInsideIt) {
