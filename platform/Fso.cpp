@@ -24,6 +24,13 @@ std::unique_ptr<TextReader> FileSystemObject::OpenTextFile(const QString& path) 
     return std::make_unique<TextReader>(path);
 }
 
+QStringList FileSystemObject::ReadAllLines(const QString& path) const {
+    TextReader file(path);
+    QStringList lines;
+    while (!file.AtEndOfStream()) lines << file.ReadLine();
+    return lines;
+}
+
 std::unique_ptr<TextWriter> FileSystemObject::CreateTextFile(const QString& path) const {
     return std::make_unique<TextWriter>(path);
 }

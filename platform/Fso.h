@@ -19,6 +19,10 @@ public:
     // Opens a Shift-JIS text file for reading (RuntimeError when it cannot).
     std::unique_ptr<TextReader> OpenTextFile(const QString& path) const;
 
+    // Every line of a Shift-JIS text file (RuntimeError when it cannot be
+    // read), for the files the program reads whole.
+    QStringList ReadAllLines(const QString& path) const;
+
     // Starts an atomic rewrite of a Shift-JIS text file; nothing reaches the
     // disk before Commit().
     std::unique_ptr<TextWriter> CreateTextFile(const QString& path) const;

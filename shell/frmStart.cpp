@@ -160,11 +160,7 @@ void frmStart::UserNameFileRead() {
     std::vector<roster::Entry> entries;
     if (Fso->FileExists(kRosterFileName)) {
         try {
-            auto file = Fso->OpenTextFile(kRosterFileName);
-            QStringList lines;
-            while (!file->AtEndOfStream()) lines.append(file->ReadLine());
-            file->Close();
-            entries = roster::ParseRoster(lines);
+            entries = roster::ParseRoster(Fso->ReadAllLines(kRosterFileName));
         } catch (const RuntimeError&) {
             rosterUnreadable_ = true;
             Tell(QStringLiteral("使用者の一覧（") + kRosterFileName +

@@ -391,9 +391,7 @@ void frmGakushuGrid::WordKbnDataLoad() {
     if (!Fso->FileExists(TrainerKbnFileName)) return;
     QStringList lines;
     try {
-        auto file = Fso->OpenTextFile(TrainerKbnFileName);
-        while (!file->AtEndOfStream()) lines << file->ReadLine();
-        file->Close();
+        lines = Fso->ReadAllLines(TrainerKbnFileName);
     } catch (const RuntimeError&) {
         kbnUnreadable_ = true;
         Tell(QStringLiteral("学習区分のファイル（") + TrainerKbnFileName +
@@ -418,9 +416,7 @@ bool frmGakushuGrid::OpTangoDataLoad() {
     };
     QStringList lines;
     try {
-        auto file = Fso->OpenTextFile(TrainerOpTangoFileName);
-        while (!file->AtEndOfStream()) lines << file->ReadLine();
-        file->Close();
+        lines = Fso->ReadAllLines(TrainerOpTangoFileName);
     } catch (const RuntimeError&) {
         return fail();
     }
