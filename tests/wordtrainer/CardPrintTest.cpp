@@ -2,6 +2,7 @@
 // through the same drawing code as a real printer), read back with
 // poppler-utils and compared with the card sheet's table.
 
+#include "CardSheetCheck.h"
 #include "PdfPage.h"
 #include "common/TestSupport.h"
 #include "platform/Printer.h"
@@ -23,13 +24,13 @@ using platform::Printer;
 using platform::forms::Form;
 using tolvik::frmGakushuGrid;
 
+using namespace card_sheet;
+
 namespace {
 
 const QString kQuestion = QStringLiteral("一覧表の単語のカードをプリントしますか？");
 const QString kNoPrinter = QStringLiteral("プリンターが見つかりません。");
 const QString kPrintFailed = QStringLiteral("印刷できませんでした。プリンターの状態を確かめてください。");
-const QString kMark = QStringLiteral("●");
-constexpr double kToleranceMm = 0.5;
 
 // A word and a gloss long enough to run past the cut lines of their cards,
 // yet within the paper.
@@ -38,61 +39,6 @@ const QString kLongWord = QStringLiteral("internationalization");
 
 QString WordOf(int row) { return QStringLiteral("word%1").arg(row, 2, 10, QChar('0')); }
 QString GlossOf(int row) { return QStringLiteral("意味%1").arg(row); }
-
-struct Placed {
-    QString text;
-    double x, y;
-};
-
-// The card sheet's table: where the texts of the n-th printed word go.
-std::vector<Placed> CardTexts(int n, const QString& word, const QString& gloss) {
-    const bool second = n >= 8;
-    const double y0 = 26.0 * (n % 8);
-    return {{word, second ? 95.0 : 15.0, y0 + 5},
-            {kMark, second ? 85.0 : 5.0, y0 + 8},
-            {word, second ? 240.0 : 170.0, y0 + 2},
-            {gloss, second ? 228.0 : 158.0, y0 + 15},
-            {kMark, second ? 231.0 : 161.0, y0 + 7}};
-}
-
-// Every expected text is found once at its place, and nothing else is on
-// the page.
-void ExpectExactly(const std::vector<Placed>& expected, const QString& pdfPath, QPointF origin = {}) {
-    std::vector<pdf::Word> words = pdf::Words(pdfPath);
-    for (const Placed& want : expected) {
-        const auto found = std::find_if(words.begin(), words.end(), [&](const pdf::Word& w) {
-            return w.text == want.text && std::abs(w.xMin - origin.x() - want.x) <= kToleranceMm &&
-                   std::abs(w.yMin - origin.y() - want.y) <= kToleranceMm;
-        });
-        if (found == words.end()) {
-            ADD_FAILURE() << "missing " << want.text.toStdString() << " at (" << want.x << ", " << want.y << ")";
-            continue;
-        }
-        words.erase(found);
-    }
-    for (const pdf::Word& extra : words)
-        ADD_FAILURE() << "unexpected " << extra.text.toStdString() << " at (" << extra.xMin << ", " << extra.yMin
-                      << ")";
-}
-
-// Three vertical cut lines over the whole height, seven horizontal ones
-// from the left edge to 290 mm.
-void ExpectCutLines(const QString& pdfPath) {
-    constexpr int kDots = 4;
-    const QImage page = pdf::Render(pdfPath, kDots);
-    for (double x : {77.0, 154.0, 224.0}) {
-        int gaps = 0;
-        for (double y = 1; y < 209; y += 0.5) gaps += !pdf::DarkNear(page, kDots, x, y);
-        EXPECT_EQ(gaps, 0) << "vertical line at x = " << x;
-    }
-    for (int i = 1; i <= 7; ++i) {
-        const double y = 26.0 * i - 3;
-        int gaps = 0;
-        for (double x = 1; x < 289.5; x += 0.5) gaps += !pdf::DarkNear(page, kDots, x, y);
-        EXPECT_EQ(gaps, 0) << "horizontal line at y = " << y;
-        EXPECT_FALSE(pdf::DarkNear(page, kDots, 292, y)) << "the line at y = " << y << " ends at 290 mm";
-    }
-}
 
 class CardPrintTest : public ::testing::Test {
 protected:
@@ -220,8 +166,9 @@ TEST_F(CardPrintTest, LongTextsRunPastTheCutLinesOnOneLine) {
     ExpectExactly(expected, pdfPath);
     for (const pdf::Word& w : pdf::Words(pdfPath)) {
         const double cutLine = w.xMin < 77 ? 77 : 224;  // front in column 1, back in column 3
-        if (w.text == kLongWord || w.text == kLongGloss)
+        if (w.text == kLongWord || w.text == kLongGloss) {
             EXPECT_GT(w.xMax, cutLine + 10) << w.text.toStdString() << " runs past the cut line";
+        }
     }
 }
 
