@@ -25,7 +25,7 @@ enum class PrinterOrientation { Portrait = 1, Landscape = 2 };
 class Printer {
 public:
     Printer();
-    ~Printer();  // a document that was not ended is abandoned, never sent
+    ~Printer();  // a document that was not ended is ended, as a program's end does
     Printer(const Printer&) = delete;
     Printer& operator=(const Printer&) = delete;
 
