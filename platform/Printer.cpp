@@ -8,6 +8,7 @@
 #include <QPen>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <algorithm>
 #include <cups/cups.h>
 
 namespace platform {

@@ -172,6 +172,23 @@ TEST_F(CardPrintTest, LongTextsRunPastTheCutLinesOnOneLine) {
     }
 }
 
+// The line attribute 4 is the line width: four dots of the printer, which
+// draws the file at 600 dots per inch.
+TEST_F(CardPrintTest, CutLinesAreFourPrinterDotsWide) {
+    List(1);
+    PressPrint(MsgBoxResult::Yes);
+    constexpr int kPrinterDpi = 600;
+    const auto darkRun = [](const QImage& image, bool across) {
+        int dark = 0;
+        const int n = across ? image.width() : image.height();
+        for (int i = 0; i < n; ++i)
+            dark += qGray(across ? image.pixel(i, image.height() / 2) : image.pixel(image.width() / 2, i)) < 128;
+        return dark;
+    };
+    EXPECT_EQ(darkRun(pdf::RenderArea(pdfPath, kPrinterDpi, QRectF(75, 90, 4, 2)), true), 4);   // x = 77
+    EXPECT_EQ(darkRun(pdf::RenderArea(pdfPath, kPrinterDpi, QRectF(100, 97, 2, 8)), false), 4);  // y = 101
+}
+
 TEST_F(CardPrintTest, TheJapaneseFontIsEmbedded) {
     List(2);
     PressPrint(MsgBoxResult::Yes);

@@ -61,6 +61,17 @@ QImage Render(const QString& path, int dotsPerMm) {
     return image;
 }
 
+QImage RenderArea(const QString& path, int dpi, const QRectF& areaMm) {
+    QTemporaryDir dir;
+    const QString stem = dir.filePath("area");
+    const auto px = [dpi](double mm) { return QString::number(qRound(mm * dpi / 25.4)); };
+    Run("pdftoppm", {"-gray", "-png", "-singlefile", "-r", QString::number(dpi), "-x", px(areaMm.x()), "-y",
+                     px(areaMm.y()), "-W", px(areaMm.width()), "-H", px(areaMm.height()), path, stem});
+    QImage image(stem + ".png");
+    EXPECT_FALSE(image.isNull());
+    return image;
+}
+
 bool DarkNear(const QImage& page, int dotsPerMm, double xMm, double yMm) {
     const int cx = static_cast<int>(xMm * dotsPerMm), cy = static_cast<int>(yMm * dotsPerMm);
     for (int dy = -1; dy <= 1; ++dy)

@@ -21,6 +21,8 @@ QSizeF PageSizeMm(const QString& path);
 QString Fonts(const QString& path);
 // The first page rendered in grey at `dotsPerMm`.
 QImage Render(const QString& path, int dotsPerMm);
+// A part of the first page (mm) rendered in grey at `dpi`.
+QImage RenderArea(const QString& path, int dpi, const QRectF& areaMm);
 // True when the pixel nearest (x, y) mm, or one beside it, is dark.
 bool DarkNear(const QImage& page, int dotsPerMm, double xMm, double yMm);
 
