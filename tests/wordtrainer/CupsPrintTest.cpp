@@ -165,4 +165,23 @@ TEST_F(CupsPrintTest, AQueueThatRefusesTheJobIsToldAndTheWindowGoesOn) {
     WaitForQueueOutput(JobFiles(cups->SpoolDir()).last().mid(1, 5).toInt());
 }
 
+TEST_F(CupsPrintTest, WithoutADefaultQueueTheFirstOnePrints) {
+    const QString other = QStringLiteral("OtherPDF");
+    ASSERT_EQ(cups->Run("lpadmin", {"-p", other, "-v", "cups-pdf:/", "-E", "-m", "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"}),
+              "");
+    ASSERT_EQ(cups->Run("lpadmin", {"-x", kQueue}), "");  // the default queue goes, and the default with it
+    EXPECT_EQ(Printer::Count(), 1);
+    EXPECT_EQ(QPrinterInfo::defaultPrinterName(), "");
+    const int jobsBefore = JobFiles(cups->SpoolDir()).size();
+
+    PressPrint();
+    EXPECT_EQ(messages.Count(), 1) << "only the question";
+    const QStringList jobs = JobFiles(cups->SpoolDir());
+    EXPECT_EQ(jobs.size(), jobsBefore + 1);
+    if (jobs.size() > jobsBefore) WaitForQueueOutput(jobs.last().mid(1, 5).toInt());
+
+    EXPECT_EQ(cups->Run("lpadmin", {"-x", other}), "");
+    EXPECT_EQ(cups->AddDefaultPdfQueue(kQueue), "");
+}
+
 }  // namespace
