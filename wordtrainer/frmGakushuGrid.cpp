@@ -74,6 +74,7 @@ frmGakushuGrid::frmGakushuGrid() : Form(QStringLiteral("frmGakushuGrid"), ScaleM
     btnTango.OnClick([this] { btnTango_Click(); });
     btnImi.OnClick([this] { btnImi_Click(); });
     btnClear.OnClick([this] { btnClear_Click(); });
+    btnPrint.OnClick([this] { btnPrint_Click(); });
     for (int i = 0; i < optKubun.Count(); ++i) optKubun(i).OnClick([this, i] { optKubun_Click(i); });
     for (int i = 1; i <= 6; ++i) chkLevel(i).OnClick([this, i] { chkLevel_Click(i); });
     chkTango.OnClick([this] { chkTango_Click(); });

@@ -107,6 +107,10 @@ public:
     void cmbInterval_Click();
     void optPos_Click(int index);
     void optSize_Click(int index);
+    void btnPrint_Click();
+
+    // Prints word cards for up to 16 words from the list's top visible row.
+    void WordDataPrint();
 
 protected:
     void BuildControls() override;

@@ -1,0 +1,73 @@
+// Times word card printing as the user waits for it: from the Yes answer
+// to the return of WordDataPrint, 16 cards of the real word list to the
+// file printer (a PDF), offscreen. The first print of a run also loads and
+// embeds the Japanese font: it is reported as first_print_ms.
+//   build/bench/card_print_bench
+
+#include "platform/MsgBox.h"
+#include "platform/Printer.h"
+#include "platform/forms/Application.h"
+#include "shell/Globals.h"
+#include "shell/Windows.h"
+#include "wordtrainer/frmGakushuGrid.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using tolvik::frmGakushuGrid;
+
+namespace {
+
+frmGakushuGrid& Trainer() { return *static_cast<frmGakushuGrid*>(tolvik::Window(tolvik::WindowId::Trainer)); }
+
+const QString kPdf = QStringLiteral("cards.pdf");
+
+// The question is answered Yes at once, so the click handler's time is
+// the time from the answer to the end of the print.
+double PrintOnceMs() {
+    QElapsedTimer clock;
+    clock.start();
+    Trainer().btnPrint_Click();
+    return clock.nsecsElapsed() / 1e6;
+}
+
+void BM_PrintSixteenCardsToPdf(benchmark::State& state) {
+    Trainer().Show();
+    state.counters["first_print_ms"] = PrintOnceMs();
+    for (auto _ : state) {
+        Trainer().btnPrint_Click();
+        state.PauseTiming();
+        if (QFile(kPdf).size() == 0) state.SkipWithError("no PDF was written");
+        QFile::remove(kPdf);
+        state.ResumeTiming();
+    }
+    Trainer().Unload();
+}
+
+BENCHMARK(BM_PrintSixteenCardsToPdf)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    platform::forms::InitApplication(app);
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
+    platform::SetMsgBoxResponder([](const platform::MsgBoxCall&) { return platform::MsgBoxResult::Yes; });
+    platform::Printer::PrintToPdfForTest(dir.filePath(kPdf));
+    tolvik::Fso = std::make_unique<platform::FileSystemObject>();
+    tolvik::WordKbnFileName = "WordKbnData001.txt";
+    tolvik::OpTangoFileName = "OpTangoData001.txt";
+    tolvik::RegisterWindow(tolvik::WindowId::Trainer, [] { return std::make_unique<frmGakushuGrid>(); });
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    tolvik::DestroyWindows();
+    return 0;
+}

@@ -1,0 +1,39 @@
+#pragma once
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace testing_support {
+
+// A CUPS scheduler of the test's own: its own configuration, spool and
+// socket in a temporary folder, so that no system-wide printer setting is
+// touched. Start points this process and its children at it through
+// CUPS_SERVER (set it before the first print call: libcups keeps the
+// server it first saw); the destructor stops it. Needs root, as cupsd does.
+class PrivateCups {
+public:
+    PrivateCups() = default;
+    ~PrivateCups();
+    PrivateCups(const PrivateCups&) = delete;
+    PrivateCups& operator=(const PrivateCups&) = delete;
+
+    // Empty when the scheduler answers on its socket; otherwise why not.
+    QString Start();
+    // Adds a cups-pdf queue and makes it the default; empty or why not.
+    QString AddDefaultPdfQueue(const QString& name);
+    // Runs a CUPS command (lpadmin, cupsreject, ...) against this
+    // scheduler; empty or why it failed.
+    QString Run(const QString& program, const QStringList& args);
+
+    // Where the scheduler keeps the files of its jobs ("d<job>-001"): they
+    // are kept after printing.
+    QString SpoolDir() const { return dir_.filePath("spool"); }
+    QString ErrorLog() const;
+
+private:
+    QTemporaryDir dir_;
+    QProcess cupsd_;
+};
+
+}  // namespace testing_support

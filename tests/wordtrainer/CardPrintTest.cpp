@@ -1,0 +1,260 @@
+// Word card printing from the trainer window to the file printer (a PDF,
+// through the same drawing code as a real printer), read back with
+// poppler-utils and compared with the card sheet's table.
+
+#include "CardSheetCheck.h"
+#include "PdfPage.h"
+#include "common/TestSupport.h"
+#include "platform/Printer.h"
+#include "shell/Globals.h"
+#include "shell/Windows.h"
+#include "wordtrainer/frmGakushuGrid.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+using namespace testing_support;
+using platform::MsgBoxButtons;
+using platform::MsgBoxResult;
+using platform::Printer;
+using platform::forms::Form;
+using tolvik::frmGakushuGrid;
+
+using namespace card_sheet;
+
+namespace {
+
+const QString kQuestion = QStringLiteral("一覧表の単語のカードをプリントしますか？");
+const QString kNoPrinter = QStringLiteral("プリンターが見つかりません。");
+const QString kPrintFailed = QStringLiteral("印刷できませんでした。プリンターの状態を確かめてください。");
+
+// A word and a gloss long enough to run past the cut lines of their cards,
+// yet within the paper.
+const QString kLongGloss = QStringLiteral("とても長い意味の説明がここに続いて切り取り線を越えてはみ出す");
+const QString kLongWord = QStringLiteral("internationalization");
+
+QString WordOf(int row) { return QStringLiteral("word%1").arg(row, 2, 10, QChar('0')); }
+QString GlossOf(int row) { return QStringLiteral("意味%1").arg(row); }
+
+class CardPrintTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // No print service is reachable from this suite: only the file
+        // printer prints.
+        qputenv("CUPS_SERVER", "/nonexistent/tolvik-test/cups.sock");
+    }
+    void SetUp() override {
+        Form::SetRunEndedHandler([] {});
+        tolvik::Fso = std::make_unique<platform::FileSystemObject>();
+        tolvik::RegisterWindow(tolvik::WindowId::Trainer, [] { return std::make_unique<frmGakushuGrid>(); });
+        tolvik::WordKbnFileName = "WordKbnData001.txt";
+        tolvik::OpTangoFileName = "OpTangoData001.txt";
+        Printer::PrintToPdfForTest(pdfPath);
+        Trainer().Show();
+    }
+    void TearDown() override {
+        Printer::PrintToPdfForTest({});
+        tolvik::DestroyWindows();
+        Form::SetRunEndedHandler(nullptr);
+    }
+    frmGakushuGrid& Trainer() { return *static_cast<frmGakushuGrid*>(tolvik::Window(tolvik::WindowId::Trainer)); }
+
+    // The list holds `count` words, with blanks around them as the grid
+    // may hold them; `top` is scrolled to the top of the view.
+    void List(int count, int top = 1) {
+        platform::forms::Grid& grid = Trainer().grdData;
+        grid.SetRows(count + 1);
+        for (int row = 1; row <= count; ++row) {
+            grid.SetTextMatrix(row, 2, " " + WordOf(row) + "  ");
+            grid.SetTextMatrix(row, 4, " " + GlossOf(row) + " ");
+        }
+        if (count > 0) grid.SetTopRow(top);
+        QCoreApplication::processEvents();  // the view settles its scroll range
+        ASSERT_EQ(grid.TopRow(), count > 0 ? top : 0);
+    }
+    void PressPrint(MsgBoxResult answer) {
+        messages.Answer(answer);
+        QTest::mouseClick(Trainer().btnPrint.Widget(), Qt::LeftButton);
+    }
+    void ExpectAskedOnly() {
+        ASSERT_EQ(messages.Count(), 1);
+        EXPECT_EQ(messages.Shown()[0].text, kQuestion);
+        EXPECT_EQ(messages.Shown()[0].buttons, MsgBoxButtons::YesNo);
+        EXPECT_EQ(messages.Shown()[0].title, tolvik::kAppTitle);
+    }
+    void ExpectFailureToldAndWindowUsable() {
+        ASSERT_EQ(messages.Count(), 2);
+        EXPECT_EQ(messages.Shown()[1].text, kPrintFailed);
+        EXPECT_EQ(messages.Shown()[1].buttons, MsgBoxButtons::Ok);
+        EXPECT_EQ(messages.Shown()[1].title, tolvik::kAppTitle);
+        // The window goes on: the next print works.
+        messages.Forget();
+        Printer::PrintToPdfForTest(pdfPath);
+        QFile::remove(pdfPath);
+        PressPrint(MsgBoxResult::Yes);
+        ExpectAskedOnly();
+        EXPECT_EQ(pdf::Pages(pdfPath), 1);
+        EXPECT_TRUE(Trainer().btnPrint.Enabled());
+    }
+
+    TempWorkDir dir;
+    ScriptedMessages messages;
+    const QString pdfPath = dir.File("cards.pdf");
+};
+
+struct SlotCase {
+    const char* name;
+    int words;
+    int top;
+    int printed;  // words on the sheet, from the top row on
+};
+
+class CardSlotTest : public CardPrintTest, public ::testing::WithParamInterface<SlotCase> {};
+
+TEST_P(CardSlotTest, EachWordOnItsCardsOnOneSheet) {
+    const SlotCase c = GetParam();
+    List(c.words, c.top);
+    PressPrint(MsgBoxResult::Yes);
+    ExpectAskedOnly();
+
+    ASSERT_TRUE(QFile::exists(pdfPath));
+    EXPECT_EQ(pdf::Pages(pdfPath), 1);
+    const QSizeF page = pdf::PageSizeMm(pdfPath);
+    EXPECT_NEAR(page.width(), 297, 0.5);  // A4 landscape
+    EXPECT_NEAR(page.height(), 210, 0.5);
+
+    std::vector<Placed> expected;
+    for (int n = 0; n < c.printed; ++n)
+        for (const Placed& p : CardTexts(n, WordOf(c.top + n), GlossOf(c.top + n))) expected.push_back(p);
+    ExpectExactly(expected, pdfPath);
+    ExpectCutLines(pdfPath);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, CardSlotTest,
+                         ::testing::Values(SlotCase{"TwentyWordsFromRow1", 20, 1, 16},
+                                           SlotCase{"FortyWordsFromRow10", 40, 10, 16},
+                                           SlotCase{"ExactlyOneWord", 1, 1, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CardPrintTest, TopRowNearTheEndPrintsTheRestWithAllCutLines) {
+    // The view shows three rows, so that row 18 of 20 can be the top one.
+    platform::forms::Grid& grid = Trainer().grdData;
+    grid.Move({grid.Left(), grid.Top(), grid.Width(), 1200});
+    List(20, 18);
+    PressPrint(MsgBoxResult::Yes);
+
+    std::vector<Placed> expected;
+    for (int n = 0; n < 3; ++n)
+        for (const Placed& p : CardTexts(n, WordOf(18 + n), GlossOf(18 + n))) expected.push_back(p);
+    ExpectExactly(expected, pdfPath);
+    ExpectCutLines(pdfPath);
+}
+
+TEST_F(CardPrintTest, LongTextsRunPastTheCutLinesOnOneLine) {
+    List(3);
+    Trainer().grdData.SetTextMatrix(1, 2, kLongWord);
+    Trainer().grdData.SetTextMatrix(1, 4, kLongGloss);
+    PressPrint(MsgBoxResult::Yes);
+
+    std::vector<Placed> expected = CardTexts(0, kLongWord, kLongGloss);
+    for (int n = 1; n < 3; ++n)
+        for (const Placed& p : CardTexts(n, WordOf(1 + n), GlossOf(1 + n))) expected.push_back(p);
+    ExpectExactly(expected, pdfPath);
+    for (const pdf::Word& w : pdf::Words(pdfPath)) {
+        const double cutLine = w.xMin < 77 ? 77 : 224;  // front in column 1, back in column 3
+        if (w.text == kLongWord || w.text == kLongGloss) {
+            EXPECT_GT(w.xMax, cutLine + 10) << w.text.toStdString() << " runs past the cut line";
+        }
+    }
+}
+
+// The line attribute 4 is the line width: four dots of the printer, which
+// draws the file at 600 dots per inch.
+TEST_F(CardPrintTest, CutLinesAreFourPrinterDotsWide) {
+    List(1);
+    PressPrint(MsgBoxResult::Yes);
+    constexpr int kPrinterDpi = 600;
+    const auto darkRun = [](const QImage& image, bool across) {
+        int dark = 0;
+        const int n = across ? image.width() : image.height();
+        for (int i = 0; i < n; ++i)
+            dark += qGray(across ? image.pixel(i, image.height() / 2) : image.pixel(image.width() / 2, i)) < 128;
+        return dark;
+    };
+    EXPECT_EQ(darkRun(pdf::RenderArea(pdfPath, kPrinterDpi, QRectF(75, 90, 4, 2)), true), 4);   // x = 77
+    EXPECT_EQ(darkRun(pdf::RenderArea(pdfPath, kPrinterDpi, QRectF(100, 97, 2, 8)), false), 4);  // y = 101
+}
+
+TEST_F(CardPrintTest, TheJapaneseFontIsEmbedded) {
+    List(2);
+    PressPrint(MsgBoxResult::Yes);
+    const QStringList fonts = pdf::Fonts(pdfPath).split('\n').filter("IPAPGothic");
+    ASSERT_FALSE(fonts.isEmpty()) << pdf::Fonts(pdfPath).toStdString();
+    for (const QString& line : fonts) EXPECT_TRUE(line.contains(" yes ")) << line.toStdString();
+}
+
+TEST_F(CardPrintTest, PositionsCountFromThePrintableAreasCorner) {
+    Printer::PrintToPdfForTest(pdfPath, QMarginsF(6, 4, 6, 4));
+    List(1);
+    PressPrint(MsgBoxResult::Yes);
+    ExpectExactly(CardTexts(0, WordOf(1), GlossOf(1)), pdfPath, QPointF(6, 4));
+}
+
+TEST_F(CardPrintTest, AnEmptyListIsAskedAboutButPrintsNothing) {
+    List(0);
+    PressPrint(MsgBoxResult::Yes);
+    ExpectAskedOnly();
+    EXPECT_FALSE(QFile::exists(pdfPath));
+}
+
+TEST_F(CardPrintTest, AnsweringNoPrintsNothingAndShowsNothingMore) {
+    List(5);
+    PressPrint(MsgBoxResult::No);
+    ExpectAskedOnly();
+    EXPECT_FALSE(QFile::exists(pdfPath));
+}
+
+TEST_F(CardPrintTest, NoPrintServiceMeansNoPrinterAtOnce) {
+    Printer::PrintToPdfForTest({});
+    List(5);
+    EXPECT_EQ(Printer::Count(), 0);
+    QElapsedTimer clock;
+    clock.start();
+    PressPrint(MsgBoxResult::Yes);
+    EXPECT_LT(clock.elapsed(), 5000) << "the check must not hang";  // a hang guard, not a speed target
+    ASSERT_EQ(messages.Count(), 2);
+    EXPECT_EQ(messages.Shown()[1].text, kNoPrinter);
+    EXPECT_EQ(messages.Shown()[1].buttons, MsgBoxButtons::Ok);
+    EXPECT_EQ(messages.Shown()[1].title, tolvik::kAppTitle);
+}
+
+TEST_F(CardPrintTest, AJobThatCannotBeginIsToldAndNotRetried) {
+    Printer::PrintToPdfForTest(dir.File("no-such-folder/cards.pdf"));
+    List(5);
+    PressPrint(MsgBoxResult::Yes);
+    ExpectFailureToldAndWindowUsable();
+}
+
+TEST_F(CardPrintTest, AFullDiskOfTheFilePrinterIsTold) {
+    List(16);
+    {
+        // A file size limit stands in for a full disk: writes past it fail.
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit previous{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+        rlimit small = previous;
+        small.rlim_cur = 4096;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        PressPrint(MsgBoxResult::Yes);
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    EXPECT_LE(QFile(pdfPath).size(), 4096);
+    ExpectFailureToldAndWindowUsable();
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+#include "CardSheetCheck.h"
+
+#include "PdfPage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace card_sheet {
+namespace {
+
+const QString kMark = QStringLiteral("●");
+constexpr double kToleranceMm = 0.5;
+
+}  // namespace
+
+std::vector<Placed> CardTexts(int n, const QString& word, const QString& gloss) {
+    const bool second = n >= 8;
+    const double y0 = 26.0 * (n % 8);
+    return {{word, second ? 95.0 : 15.0, y0 + 5},
+            {kMark, second ? 85.0 : 5.0, y0 + 8},
+            {word, second ? 240.0 : 170.0, y0 + 2},
+            {gloss, second ? 228.0 : 158.0, y0 + 15},
+            {kMark, second ? 231.0 : 161.0, y0 + 7}};
+}
+
+void ExpectExactly(const std::vector<Placed>& expected, const QString& pdfPath, QPointF origin) {
+    std::vector<pdf::Word> words = pdf::Words(pdfPath);
+    for (const Placed& want : expected) {
+        const auto found = std::find_if(words.begin(), words.end(), [&](const pdf::Word& w) {
+            return w.text == want.text && std::abs(w.xMin - origin.x() - want.x) <= kToleranceMm &&
+                   std::abs(w.yMin - origin.y() - want.y) <= kToleranceMm;
+        });
+        if (found == words.end()) {
+            ADD_FAILURE() << "missing " << want.text.toStdString() << " at (" << want.x << ", " << want.y << ")";
+            continue;
+        }
+        words.erase(found);
+    }
+    for (const pdf::Word& extra : words)
+        ADD_FAILURE() << "unexpected " << extra.text.toStdString() << " at (" << extra.xMin << ", " << extra.yMin
+                      << ")";
+}
+
+void ExpectCutLines(const QString& pdfPath) {
+    constexpr int kDots = 4;
+    const QImage page = pdf::Render(pdfPath, kDots);
+    for (double x : {77.0, 154.0, 224.0}) {
+        int gaps = 0;
+        for (double y = 1; y < 209; y += 0.5) gaps += !pdf::DarkNear(page, kDots, x, y);
+        EXPECT_EQ(gaps, 0) << "vertical line at x = " << x;
+    }
+    for (int i = 1; i <= 7; ++i) {
+        const double y = 26.0 * i - 3;
+        int gaps = 0;
+        for (double x = 1; x < 289.5; x += 0.5) gaps += !pdf::DarkNear(page, kDots, x, y);
+        EXPECT_EQ(gaps, 0) << "horizontal line at y = " << y;
+        EXPECT_FALSE(pdf::DarkNear(page, kDots, 292, y)) << "the line at y = " << y << " ends at 290 mm";
+    }
+}
+
+}  // namespace card_sheet

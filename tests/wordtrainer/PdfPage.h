@@ -1,0 +1,29 @@
+#pragma once
+#include <QImage>
+#include <QString>
+#include <vector>
+
+// Reads a printed PDF back through poppler-utils, in millimetres from the
+// page's top-left corner.
+namespace pdf {
+
+struct Word {
+    QString text;
+    double xMin, yMin, xMax, yMax;
+};
+
+// Every word on every page, as pdftotext lays them out.
+std::vector<Word> Words(const QString& path);
+int Pages(const QString& path);
+// The first page's size in millimetres, width then height.
+QSizeF PageSizeMm(const QString& path);
+// pdffonts' table of the document's fonts.
+QString Fonts(const QString& path);
+// The first page rendered in grey at `dotsPerMm`.
+QImage Render(const QString& path, int dotsPerMm);
+// A part of the first page (mm) rendered in grey at `dpi`.
+QImage RenderArea(const QString& path, int dpi, const QRectF& areaMm);
+// True when the pixel nearest (x, y) mm, or one beside it, is dark.
+bool DarkNear(const QImage& page, int dotsPerMm, double xMm, double yMm);
+
+}  // namespace pdf
