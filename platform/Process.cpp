@@ -3,15 +3,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSocketNotifier>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/syscall.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -30,36 +30,27 @@ ProcessRecorder& Recorder() {
     return recorder;
 }
 
-// Waits for the child's end without blocking the caller. A pidfd becomes
-// readable when the child exits; the event loop then reaps it. Without a
-// pidfd or an event loop a small thread waits instead.
-void ReapWhenEnded(pid_t pid) {
-    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    QCoreApplication* app = QCoreApplication::instance();
-    if (fd >= 0 && app) {
-        auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, app);
-        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, fd, pid] {
-            notifier->setEnabled(false);
-            ::waitpid(pid, nullptr, 0);  // the child has ended: returns at once
-            ::close(fd);
-            notifier->deleteLater();
-        });
-        return;
-    }
-    if (fd >= 0) ::close(fd);
-    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+// What a start needs, copied: the helper thread shares nothing with the
+// window.
+struct Launch {
+    QByteArray path;
+    std::vector<QByteArray> arguments;  // the program's path first
+    std::vector<QByteArray> environment;
+};
+
+std::vector<char*> NullTerminated(std::vector<QByteArray>& items) {
+    std::vector<char*> pointers;
+    for (QByteArray& item : items) pointers.push_back(item.data());
+    pointers.push_back(nullptr);
+    return pointers;
 }
 
-// posix_spawn shares the parent's memory until the child calls exec, so
-// the start costs neither a copy of the address space nor a wait for the
-// program's own start-up; an exec failure comes back as its result.
-bool Spawn(const QString& program, const QStringList& arguments) {
-    const QByteArray path = QFile::encodeName(program);
-    std::vector<QByteArray> storage{path};
-    for (const QString& argument : arguments) storage.push_back(argument.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& item : storage) argv.push_back(item.data());
-    argv.push_back(nullptr);
+// posix_spawn returns only once the child has called exec, which on a busy
+// machine can take milliseconds; a helper thread waits for that, and then
+// for the program's end, so no zombie is left.
+void SpawnAndReap(Launch launch) {
+    std::vector<char*> argv = NullTerminated(launch.arguments);
+    std::vector<char*> envp = NullTerminated(launch.environment);
 
     // The child starts clean: default signal handling, nothing blocked,
     // no input, and none of the window's open files.
@@ -77,12 +68,17 @@ bool Spawn(const QString& program, const QStringList& arguments) {
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
 
     pid_t pid = 0;
-    const int error = ::posix_spawn(&pid, path.constData(), &actions, &attributes, argv.data(), environ);
+    const int error =
+        ::posix_spawn(&pid, launch.path.constData(), &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    if (error != 0) return false;  // the failed child has been reaped already
-    ReapWhenEnded(pid);
-    return true;
+    // A child whose exec failed has been reaped by posix_spawn already.
+    if (error == 0) ::waitpid(pid, nullptr, 0);
+}
+
+bool IsExecutableFile(const QByteArray& path) {
+    struct stat info {};
+    return ::stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.constData(), X_OK) == 0;
 }
 
 }  // namespace
@@ -97,7 +93,17 @@ void SetProgramDirectoryForTest(const QString& directory) { ProgramDirectoryOver
 bool StartProcess(const QString& program, const QStringList& arguments) {
     if (Recorder()) return Recorder()(program, arguments);
     if (!QDir::isAbsolutePath(program)) return false;
-    return Spawn(program, arguments);
+    Launch launch{QFile::encodeName(program), {}, {}};
+    if (!IsExecutableFile(launch.path)) return false;
+    launch.arguments.push_back(launch.path);
+    for (const QString& argument : arguments) launch.arguments.push_back(argument.toLocal8Bit());
+    for (char** variable = environ; *variable; ++variable) launch.environment.emplace_back(*variable);
+    try {
+        std::thread(SpawnAndReap, std::move(launch)).detach();
+    } catch (const std::system_error&) {
+        return false;  // no thread to be had: the request is dropped
+    }
+    return true;
 }
 
 void SetProcessRecorder(ProcessRecorder recorder) { Recorder() = std::move(recorder); }
