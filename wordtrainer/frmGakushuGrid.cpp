@@ -754,8 +754,8 @@ void frmGakushuGrid::SpeechRun(const QString& text) {
     StartProcess(QDir(ProgramDirectory()).absoluteFilePath(program), {request});
 }
 
-// A start that fails is dropped by SpeechRun; nothing else here can fail,
-// so every step runs whatever became of an earlier request.
+// Every error is ignored here: the one step that can fail is the start of
+// the speech program, and SpeechRun drops a failed start without a word.
 void frmGakushuGrid::btnSpeech_Click(int index) {
     if (AutoRunning != 0) return;
     QString request;

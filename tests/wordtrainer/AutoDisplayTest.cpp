@@ -270,4 +270,19 @@ TEST_F(AutoDisplayTest, ClosingDuringARunStopsBothTimersAndWritesOnce) {
     }
 }
 
+// Closed while the first word of a run is put on show: the run never
+// starts, and the window opens idle next time.
+TEST_F(AutoDisplayTest, ClosingDuringTheStartOfARunLeavesNothingRunning) {
+    frmGakushuGrid& t = Open();
+    ChooseInterval("3.0");
+    QueueClose();
+    t.btnAuto_Click(0);
+    EXPECT_FALSE(t.IsLoaded());
+    EXPECT_EQ(t.AutoRunning, 0);
+    EXPECT_FALSE(t.Timer1.Enabled());
+    EXPECT_TRUE(requests.isEmpty());
+    Open();
+    ExpectIdle();
+}
+
 }  // namespace
