@@ -83,4 +83,15 @@ TEST_F(ProcessTest, AProgramThatCannotStartIsFalseAndLeavesNothing) {
     EXPECT_EQ(Zombies(), 0);
 }
 
+// An executable file that is no program fails only at exec, after the start
+// has returned: it is dropped, and no shell reads it instead.
+TEST_F(ProcessTest, AFileThatIsNoProgramIsDroppedAtExec) {
+    const QString garbage = Script("garbage", "touch ran\n");
+    WriteBytes(garbage, "touch ran\n");  // no "#!" line: not a program
+    EXPECT_TRUE(platform::StartProcess(garbage, {}));
+    QTest::qWait(100);
+    EXPECT_FALSE(QFile::exists("ran"));
+    EXPECT_EQ(Zombies(), 0);
+}
+
 }  // namespace
