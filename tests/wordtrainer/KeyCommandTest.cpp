@@ -122,9 +122,15 @@ protected:
     }
     Seen See() {
         frmGakushuGrid& t = Trainer();
-        Seen s{t.AutoRunning,       t.StepDirection,           t.CurRow, t.grdData.Rows(),
-               tolvik::DispFilter, t.cmbInterval.ListIndex(), static_cast<int>(requests.size())};
-        if (t.grdData.Rows() > 1) s.mark = tolvik::WordTable[t.grdData.TextMatrix(t.CurRow, 6).toInt()].Kubun;
+        Seen s;
+        s.running = t.AutoRunning;
+        s.direction = t.StepDirection;
+        s.row = t.CurRow;
+        s.rows = t.grdData.Rows();
+        s.filter = tolvik::DispFilter;
+        s.interval = t.cmbInterval.ListIndex();
+        s.requests = static_cast<int>(requests.size());
+        if (s.rows > 1) s.mark = tolvik::WordTable[t.grdData.TextMatrix(t.CurRow, 6).toInt()].Kubun;
         s.find = t.txtFind.Text();
         s.tango = t.txtTango.Text();
         s.jpn = t.txtJpn.Text();
