@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libespeak-ng-dev libkakasi2-dev
   fonts-ipafont fonts-ipaexfont fonts-motoya-l-maruberi fontconfig
+  xvfb xdotool
 )
 
 install_missing_packages() {
