@@ -13,6 +13,7 @@ packages=(
   libespeak-ng-dev libkakasi2-dev
   fonts-ipafont fonts-ipaexfont fonts-motoya-l-maruberi fontconfig
   libcups2-dev cups printer-driver-cups-pdf poppler-utils
+  xvfb xdotool
 )
 
 install_missing_packages() {

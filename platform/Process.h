@@ -11,8 +11,11 @@ QString ProgramDirectory();
 void SetProgramDirectoryForTest(const QString& directory);  // empty: the real one
 
 // Starts `program` (an absolute path) with `arguments` as its argument
-// vector, without a shell and without waiting. Returns false when it could
-// not be started.
+// vector, without a shell and without waiting: a helper thread starts the
+// program and reaps it when it ends, so the caller never waits for the
+// child and no zombie is left. Returns false when it cannot be started (a
+// relative path, no executable file there); a start that fails later is
+// dropped without a word.
 bool StartProcess(const QString& program, const QStringList& arguments);
 
 // Seam for tests: while set, starts are handed to `recorder` instead.

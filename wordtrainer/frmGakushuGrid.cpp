@@ -45,6 +45,9 @@ enum Col { ColNo = 0, ColMark = 1, ColWord = 2, ColGloss = 4, ColIndex = 6 };
 // it: this system counts as a current one.
 constexpr int kOsMajorVersion = 10;
 
+// Continuous display repeats the shown word at this interval.
+constexpr int kVoiceRepeatMs = 2900;
+
 QFont Font(const QString& family, double points, bool bold = false) { return MakeFont(family, points, bold); }
 
 void Tell(const QString& text) { MsgBox(text, MsgBoxButtons::Ok, kAppTitle); }
@@ -82,6 +85,10 @@ frmGakushuGrid::frmGakushuGrid() : Form(QStringLiteral("frmGakushuGrid"), ScaleM
     chkVoice.OnClick([this] { chkVoice_Click(); });
     cmbTango.OnClick([this] { cmbTango_Click(); });
     cmbInterval.OnClick([this] { cmbInterval_Click(); });
+    for (int i = 0; i < btnAuto.Count(); ++i) btnAuto(i).OnClick([this, i] { btnAuto_Click(i); });
+    Timer1.OnTimer([this] { Timer1_Timer(); });
+    for (int i = 0; i < btnSpeech.Count(); ++i) btnSpeech(i).OnClick([this, i] { btnSpeech_Click(i); });
+    Timer2.OnTimer([this] { Timer2_Timer(); });
     for (int i : {0, 2}) optPos(i).OnClick([this, i] { optPos_Click(i); });
     for (int i = 0; i < optSize.Count(); ++i) optSize(i).OnClick([this, i] { optSize_Click(i); });
 }
@@ -106,7 +113,7 @@ void frmGakushuGrid::BuildControls() {
                        .buttonPoints = 0,
                        .buttonVisible = true});
     BuildContinuousBand();
-    Timer2.Create(*this, 2900, false);
+    Timer2.Create(*this, kVoiceRepeatMs, false);
     BuildCategoryBand();
 
     btnEnd.Create(*this, {14280, 60, 915, 495}, QStringLiteral("終了"));
@@ -583,6 +590,7 @@ void frmGakushuGrid::optDisp_Click(int index) {
 }
 
 void frmGakushuGrid::btnBefore_Click() {
+    if (AutoRunning == 1) AutoShowStop();
     if (grdData.Rows() == 1) return;
     StepDirection = -1;
     if (--CurRow < 1) CurRow = LastRow;
@@ -590,6 +598,7 @@ void frmGakushuGrid::btnBefore_Click() {
 }
 
 void frmGakushuGrid::btnNext_Click() {
+    if (AutoRunning == 1) AutoShowStop();
     if (grdData.Rows() == 1) return;
     StepDirection = 1;
     if (++CurRow > LastRow) CurRow = 1;
@@ -726,6 +735,10 @@ void frmGakushuGrid::cmbInterval_Click() {
     Frame4.SetVisible(!wordOnly);
 }
 
+// A drop-down list takes no typed text, so only a choice changes it: the
+// same steps as a click.
+void frmGakushuGrid::cmbInterval_Change() { cmbInterval_Click(); }
+
 void frmGakushuGrid::optPos_Click(int index) {
     lblTango.SetAlignment(index == 0 ? Alignment::Left : Alignment::Center);
 }
@@ -738,7 +751,52 @@ void frmGakushuGrid::SpeechRun(const QString& text) {
     if (SpeechAvailable != 1) return;
     const QString request = text.isEmpty() ? QStringLiteral("eng ") + TrimBlanks(lblTango.Caption()) : text;
     const QString program = kOsMajorVersion >= 6 ? kSpeechProgramNew : kSpeechProgramOld;
+    // A program that cannot be started drops the request: nothing is told.
     StartProcess(QDir(ProgramDirectory()).absoluteFilePath(program), {request});
+}
+
+// Every error is ignored here: the one step that can fail is the start of
+// the speech program, and SpeechRun drops a failed start without a word.
+void frmGakushuGrid::btnSpeech_Click(int index) {
+    if (AutoRunning != 0) return;
+    QString request;
+    if (index == 0) {
+        const QString word = TrimBlanks(lblTango.Caption());
+        if (word.isEmpty()) return;
+        request = QStringLiteral("eng ") + word;
+    } else {
+        QString gloss = TrimBlanks(txtImi.Text());
+        if (gloss.isEmpty()) return;
+        gloss.replace(QChar(u'～'), QStringLiteral("なになに"));
+        request = QStringLiteral("jpn ") + gloss;
+    }
+    SpeechRun(request);
+}
+
+// The shown word is spoken as often as the repeat interval fits into the
+// step interval: once now, the rest by Timer2, the last before the next
+// step.
+void frmGakushuGrid::VoiceRepeatSet() {
+    if (VoiceOn != 1) {
+        Timer2.SetEnabled(false);
+        return;
+    }
+    VoiceCount = static_cast<int16_t>(Timer1.Interval() / kVoiceRepeatMs);
+    if (VoiceCount > 0) {
+        SpeechRun({});
+        --VoiceCount;
+        if (VoiceCount > 0) {
+            Timer2.SetEnabled(true);
+            return;
+        }
+    }
+    Timer2.SetEnabled(false);
+}
+
+void frmGakushuGrid::Timer2_Timer() {
+    SpeechRun({});
+    --VoiceCount;
+    if (VoiceCount < 1) Timer2.SetEnabled(false);
 }
 
 }  // namespace tolvik

@@ -4,6 +4,7 @@
 #include "platform/forms/Grid.h"
 #include "shell/HelpPanel.h"
 
+#include <array>
 #include <cstdint>
 
 namespace tolvik {
@@ -112,6 +113,14 @@ public:
     // Prints word cards for up to 16 words from the list's top visible row.
     void WordDataPrint();
 
+    // Continuous display, pronunciation and keyboard commands.
+    void btnAuto_Click(int index);
+    void Timer1_Timer();
+    void cmbInterval_Change();
+    void btnSpeech_Click(int index);
+    void Timer2_Timer();
+    void Form_KeyDown(int& keyCode, int shift) override;
+
 protected:
     void BuildControls() override;
     void Form_Load() override;
@@ -131,6 +140,15 @@ private:
     void WordKbnDataSave();
     void OpTangoDataSave();
     void SpeechRun(const QString& text);
+    void VoiceRepeatSet();
+    void AutoShowStart();
+    void AutoShowStop();
+    void AutoShowStartFromKey(int direction);
+    // The controls a run hides, in the order it hides them.
+    std::array<platform::forms::Control*, 13> HiddenWhileRunning();
+    // Key commands; each returns whether the key is consumed.
+    bool DigitKey(int digit, int shift);
+    bool FunctionKey(int number, int shift);
 
     // The row a jump lands on: the first whose word, cut to the length of
     // `text`, is not below it; the last row when there is none.
