@@ -1,0 +1,110 @@
+#include "platform/voice/KanaReading.h"
+
+#include "platform/Errors.h"
+
+#include <QByteArray>
+#include <QFileInfo>
+#include <QList>
+#include <mecab.h>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace platform::voice {
+namespace {
+
+// Where the IPA dictionary's reading is among a word's features.
+constexpr int kReadingField = 7;
+
+bool IsKanji(char32_t c) {
+    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0x20000 && c <= 0x2FFFF) || c == 0x3005;  // 々
+}
+
+bool HasKanji(const QString& text) {
+    for (const char32_t c : text.toUcs4())
+        if (IsKanji(c)) return true;
+    return false;
+}
+
+QString Hiragana(QString katakana) {
+    for (QChar& c : katakana)
+        if (c >= u'ァ' && c <= u'ヶ') c = QChar(char16_t(c.unicode() - 0x60));
+    return katakana;
+}
+
+QString ReadingsDictionary() {
+    const QFileInfo program(QStringLiteral("/proc/self/exe"));
+    const QString path = QFileInfo(program.canonicalFilePath()).absolutePath() + u'/' + kReadingsDictionaryFile;
+    return QFileInfo::exists(path) ? path : QString();
+}
+
+struct MecabDeleter {
+    void operator()(mecab_t* mecab) const { mecab_destroy(mecab); }
+};
+
+// One analyser per process, made on first use; it is not thread-safe.
+class Analyser {
+public:
+    static Analyser& Instance() {
+        static Analyser analyser;
+        return analyser;
+    }
+
+    std::mutex mutex;
+
+    QString Read(const QString& text) {
+        if (!mecab_) throw RuntimeError("MeCab or its IPA dictionary is not installed");
+        const QByteArray utf8 = text.toUtf8();
+        // Our glosses separate their items with "，", which the dictionary
+        // takes for the comma of a number (and 時 after it for a counter);
+        // the analyser sees the list comma "、" of the same length instead.
+        QByteArray analysed = utf8;
+        analysed.replace("，", "、");
+        const mecab_node_t* node =
+            mecab_sparse_tonode2(mecab_.get(), analysed.constData(), std::size_t(analysed.size()));
+        if (!node) throw RuntimeError("MeCab could not read the text");
+        QString out;
+        for (; node; node = node->next) {
+            if (node->stat == MECAB_BOS_NODE || node->stat == MECAB_EOS_NODE) continue;
+            // Blanks before a word are not part of its surface.
+            const qsizetype start = node->surface - analysed.constData();
+            const qsizetype blanks = node->rlength - node->length;
+            out += QString::fromUtf8(utf8.constData() + start - blanks, blanks);
+            const QString surface = QString::fromUtf8(utf8.constData() + start, node->length);
+            out += HasKanji(surface) ? ReadingOf(surface, node->feature) : surface;
+        }
+        return out;
+    }
+
+private:
+    Analyser() {
+        std::vector<QByteArray> arguments{"tolvik", "-d", TOLVIK_MECAB_DICTIONARY};
+        const QString readings = ReadingsDictionary();
+        if (!readings.isEmpty()) arguments.insert(arguments.end(), {"-u", readings.toLocal8Bit()});
+        std::vector<char*> argv;
+        for (QByteArray& argument : arguments) argv.push_back(argument.data());
+        mecab_.reset(mecab_new(int(argv.size()), argv.data()));
+    }
+
+    // The word's reading; a word the dictionary does not know keeps its
+    // surface.
+    static QString ReadingOf(const QString& surface, const char* feature) {
+        const QList<QByteArray> fields = QByteArray(feature).split(',');
+        if (fields.size() <= kReadingField || fields[kReadingField] == "*") return surface;
+        return Hiragana(QString::fromUtf8(fields[kReadingField]));
+    }
+
+    std::unique_ptr<mecab_t, MecabDeleter> mecab_;
+};
+
+}  // namespace
+
+QString KanaReading(const QString& japanese) {
+    if (!HasKanji(japanese)) return japanese;
+    Analyser& analyser = Analyser::Instance();
+    const std::lock_guard lock(analyser.mutex);
+    return analyser.Read(japanese);
+}
+
+}  // namespace platform::voice
