@@ -121,7 +121,7 @@ int g_sampleRate = 0;
 
 int TakeSamples(short* wav, int count, espeak_EVENT*) {
     if (!g_sink || !wav || count <= 0) return 0;
-    if (Listener()) Listener()(std::chrono::microseconds(std::int64_t(count) * 1000000 / g_sampleRate));
+    AudioMade(std::chrono::microseconds(std::int64_t(count) * 1000000 / g_sampleRate));
     g_sink->Write(wav, count);
     return 0;  // go on
 }
@@ -225,5 +225,9 @@ std::unique_ptr<SpVoice> CreateSpVoice() {
 void SetVoiceFactoryForTest(VoiceFactory factory) { Factory() = std::move(factory); }
 
 void SetAudioMadeListener(AudioMadeListener listener) { Listener() = std::move(listener); }
+
+void AudioMade(std::chrono::microseconds length) {
+    if (Listener()) Listener()(length);
+}
 
 }  // namespace platform::voice

@@ -55,6 +55,8 @@ void SetVoiceFactoryForTest(VoiceFactory factory);
 // utterance. Empty for none.
 using AudioMadeListener = std::function<void(std::chrono::microseconds)>;
 void SetAudioMadeListener(AudioMadeListener listener);
+// What a voice calls as it makes each stretch of sound.
+void AudioMade(std::chrono::microseconds length);
 
 // Names of the attributes and the environment variables above.
 inline const QString kNameAttribute = QStringLiteral("Name");
