@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFileInfo>
 #include <QList>
+#include <algorithm>
 #include <mecab.h>
 #include <memory>
 #include <mutex>
@@ -53,7 +54,15 @@ public:
 
     std::mutex mutex;
 
-    QString Read(const QString& text) {
+    // The words of `text` in order, each as it is spoken, and the blanks
+    // between them.
+    struct Word {
+        qsizetype start = 0;
+        qsizetype end = 0;
+        QString spoken;
+    };
+
+    std::vector<Word> Words(const QString& text) {
         if (!mecab_) throw RuntimeError("MeCab or its IPA dictionary is not installed");
         const QByteArray utf8 = text.toUtf8();
         // Our glosses separate their items with "，", which the dictionary
@@ -64,17 +73,49 @@ public:
         const mecab_node_t* node =
             mecab_sparse_tonode2(mecab_.get(), analysed.constData(), std::size_t(analysed.size()));
         if (!node) throw RuntimeError("MeCab could not read the text");
-        QString out;
+        std::vector<Word> words;
+        qsizetype at = 0;
         for (; node; node = node->next) {
             if (node->stat == MECAB_BOS_NODE || node->stat == MECAB_EOS_NODE) continue;
             // Blanks before a word are not part of its surface.
-            const qsizetype start = node->surface - analysed.constData();
-            const qsizetype blanks = node->rlength - node->length;
-            out += QString::fromUtf8(utf8.constData() + start - blanks, blanks);
-            const QString surface = QString::fromUtf8(utf8.constData() + start, node->length);
-            out += HasKanji(surface) ? ReadingOf(surface, node->feature) : surface;
+            const qsizetype offset = node->surface - analysed.constData();
+            const qsizetype blankBytes = node->rlength - node->length;
+            const QString blanks = QString::fromUtf8(utf8.constData() + offset - blankBytes, blankBytes);
+            if (!blanks.isEmpty()) words.push_back({at, at + blanks.size(), blanks});
+            at += blanks.size();
+            const QString surface = QString::fromUtf8(utf8.constData() + offset, node->length);
+            words.push_back({at, at + surface.size(), HasKanji(surface) ? ReadingOf(surface, node->feature) : surface});
+            at += surface.size();
         }
-        return out;
+        return words;
+    }
+
+    // The numbers keep the reading given; the analyser still sees them, so
+    // that the words around them are read in their context (年１回 ねん).
+    QString Read(const QString& text, const std::vector<NumberSpan>& numbers) {
+        QString out;
+        std::size_t next = 0;
+        qsizetype covered = 0;  // the text before this is spoken
+        for (const Word& word : Words(text)) {
+            if (word.end <= covered) continue;
+            while (next < numbers.size() && numbers[next].start < word.end) {
+                const NumberSpan& number = numbers[next++];
+                out += Piece(text, std::max(covered, word.start), number.start);
+                out += number.reading;
+                covered = number.start + number.length;
+            }
+            if (covered <= word.start) out += word.spoken;
+            else out += Piece(text, covered, word.end);
+            covered = std::max(covered, word.end);
+        }
+        return out + Piece(text, covered, text.size());
+    }
+
+    // A piece of a word cut by a number: kana as written, kanji read alone.
+    QString Piece(const QString& text, qsizetype from, qsizetype to) {
+        if (to <= from) return {};
+        const QString piece = text.mid(from, to - from);
+        return HasKanji(piece) ? Read(piece, {}) : piece;
     }
 
 private:
@@ -100,11 +141,11 @@ private:
 
 }  // namespace
 
-QString KanaReading(const QString& japanese) {
-    if (!HasKanji(japanese)) return japanese;
+QString KanaReading(const QString& japanese, const std::vector<NumberSpan>& numbers) {
+    if (!HasKanji(japanese)) return WithNumbersRead(japanese, numbers);
     Analyser& analyser = Analyser::Instance();
     const std::lock_guard lock(analyser.mutex);
-    return analyser.Read(japanese);
+    return analyser.Read(japanese, numbers);
 }
 
 }  // namespace platform::voice

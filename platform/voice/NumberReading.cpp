@@ -261,27 +261,36 @@ Reading NumberReading(NumberText number, const QString& text, qsizetype& end) {
 
 }  // namespace
 
-QString ReadNumbers(const QString& text) {
-    QString out;
-    out.reserve(text.size() * 2);
+std::vector<NumberSpan> FindNumbers(const QString& text) {
+    std::vector<NumberSpan> numbers;
     qsizetype i = 0;
     while (i < text.size()) {
         if (!IsDigit(text[i])) {
-            out += text[i++];
+            ++i;
             continue;
         }
         const NumberText number = ScanNumber(text, i);
         qsizetype end = number.end;
         const Reading reading = NumberReading(number, text, end);
+        QString spoken = reading.text;
         if (const Counter* counter = CounterAt(text, end)) {
-            out += WithCounter(reading, *counter);
+            spoken = WithCounter(reading, *counter);
             end += counter->text.size();
-        } else {
-            out += reading.text;
         }
+        numbers.push_back({i, end - i, spoken});
         i = end;
     }
-    return out;
+    return numbers;
+}
+
+QString WithNumbersRead(const QString& text, const std::vector<NumberSpan>& numbers) {
+    QString out;
+    qsizetype at = 0;
+    for (const NumberSpan& number : numbers) {
+        out += text.mid(at, number.start - at) + number.reading;
+        at = number.start + number.length;
+    }
+    return out + text.mid(at);
 }
 
 }  // namespace platform::voice

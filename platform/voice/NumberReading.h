@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <vector>
 
 // How the Japanese voice reads numbers: the engine reads ASCII digits one by
 // one and knows no counters, so each number is written out in kana together
@@ -7,9 +8,18 @@
 // ３分 さんぷん, ６個 ろっこ, ４月 しがつ, ４分の１ よんぶんのいち).
 namespace platform::voice {
 
-// `text` with every number (ASCII digits, with "," between groups of three
-// and "." before decimals) and the counter after it replaced by kana. Digits
-// of a number too long to name are read one by one. Linear in the length.
-QString ReadNumbers(const QString& text);
+// A number in a text, with the counter after it, and how it is read.
+struct NumberSpan {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    QString reading;
+};
+
+// Every number in `text` (ASCII digits, with "," between groups of three and
+// "." before decimals), with the counter after it. Linear in the length.
+std::vector<NumberSpan> FindNumbers(const QString& text);
+
+// `text` with each of `numbers` (found in it) replaced by its reading.
+QString WithNumbersRead(const QString& text, const std::vector<NumberSpan>& numbers);
 
 }  // namespace platform::voice

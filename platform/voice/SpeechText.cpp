@@ -116,7 +116,7 @@ std::vector<SpeechPart> JapaneseSpeech(const QString& text) {
     std::vector<SpeechPart> parts;
     QString japanese;
     const auto flushJapanese = [&] {
-        Append(parts, Language::Japanese, KanaReading(ReadNumbers(japanese)));
+        Append(parts, Language::Japanese, KanaReading(japanese, FindNumbers(japanese)));
         japanese.clear();
     };
     for (qsizetype i = 0; i < prepared.size();) {
