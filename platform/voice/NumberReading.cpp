@@ -1,6 +1,5 @@
 #include "platform/voice/NumberReading.h"
 
-#include <QStringList>
 #include <array>
 #include <map>
 #include <vector>
@@ -90,7 +89,7 @@ enum class Sound {
     Plain,        // number as it is: ばい, まい, ばんめ
     Geminate,     // k-initial counters: いっかい, ろっこ, じゅっかい
     SGeminate,    // s-initial counters, where 6 stays: いっさい, ろくさい, はっしゅう
-    PGeminate,    // h-initial counters that become p: いっぷん, さんぷん, ろっぱい
+    PGeminate,    // h-initial counters, which turn into p or b: いっぷん, さんぷん, ろっぱい
 };
 
 struct Counter {
@@ -100,8 +99,10 @@ struct Counter {
     // Readings of the whole phrase for given values (native numbers and
     // irregular forms): １つ ひとつ, １人 ひとり, ４月 しがつ.
     std::map<qint64, QString> whole{};
-    // p-counters: the counter after 3 (さんぷん, さんばい) and after 4
-    // (よんぷん, but よんはい).
+    // h-counters: the counter after a small っ (いっぷん, ろっぱい), after 3
+    // and the large numbers (さんぷん, さんばい), and after 4 (よんぷん, but
+    // よんはい).
+    QString afterSmallTsu{};
     QString afterThree{};
     QString afterFour{};
 };
@@ -137,8 +138,8 @@ const std::vector<Counter>& Counters() {
             {u"時"_qs, oClock, Sound::Plain,
              {{0, u"れいじ"_qs}, {4, u"よじ"_qs}, {7, u"しちじ"_qs}, {9, u"くじ"_qs}}},
             {u"分の"_qs, u"ぶんの"_qs, Sound::Plain},
-            {u"分"_qs, u"ふん"_qs, Sound::PGeminate, {}, u"ぷん"_qs, u"ぷん"_qs},
-            {u"杯"_qs, u"はい"_qs, Sound::PGeminate, {}, u"ばい"_qs, u"はい"_qs},
+            {u"分"_qs, u"ふん"_qs, Sound::PGeminate, {}, u"ぷん"_qs, u"ぷん"_qs, u"ぷん"_qs},
+            {u"杯"_qs, u"はい"_qs, Sound::PGeminate, {}, u"ぱい"_qs, u"ばい"_qs, u"はい"_qs},
             {u"秒"_qs, u"びょう"_qs},
             {u"歳"_qs, u"さい"_qs, Sound::SGeminate, {{20, u"はたち"_qs}}},
             {u"才"_qs, u"さい"_qs, Sound::SGeminate, {{20, u"はたち"_qs}}},
@@ -188,15 +189,12 @@ QString WithCounter(const Reading& number, const Counter& counter) {
         return Geminated(number) + counter.reading;
     case Sound::SGeminate:
         return (number.last == 6 ? number.text : Geminated(number)) + counter.reading;
-    case Sound::PGeminate: {
-        const QString p = counter.reading.isEmpty() ? QString() : u"ぱぴぷぺぽ"_qs.at(u"はひふへほ"_qs.indexOf(counter.reading[0]));
-        const QString changed = p + counter.reading.mid(1);
+    case Sound::PGeminate:
         if (number.last == 3 || number.last == kThousand || number.last == kLargeUnit)
             return number.text + counter.afterThree;
         if (number.last == 4) return number.text + counter.afterFour;
-        if (Geminated(number) != number.text) return Geminated(number) + changed;
+        if (Geminated(number) != number.text) return Geminated(number) + counter.afterSmallTsu;
         return number.text + counter.reading;
-    }
     }
     return number.text + counter.reading;
 }
