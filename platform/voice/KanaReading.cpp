@@ -60,9 +60,28 @@ public:
         qsizetype start = 0;
         qsizetype end = 0;
         QString spoken;
+        bool unknown = false;  // kanji the dictionary has no word for
     };
 
     std::vector<Word> Words(const QString& text) {
+        std::vector<Word> words = Analysed(text);
+        // Better each kanji's own reading than the engine's "Chinese letter".
+        for (Word& word : words)
+            if (word.unknown) word.spoken = CharacterByCharacter(word.spoken);
+        return words;
+    }
+
+    QString CharacterByCharacter(const QString& text) {
+        QString out;
+        for (const char32_t c : text.toUcs4()) {
+            const QString character = QString::fromUcs4(&c, 1);
+            const std::vector<Word> words = IsKanji(c) ? Analysed(character) : std::vector<Word>{};
+            out += words.size() == 1 && !words.front().unknown ? words.front().spoken : character;
+        }
+        return out;
+    }
+
+    std::vector<Word> Analysed(const QString& text) {
         if (!mecab_) throw RuntimeError("MeCab or its IPA dictionary is not installed");
         const QByteArray utf8 = text.toUtf8();
         // Our glosses separate their items with "，", which the dictionary
@@ -84,7 +103,8 @@ public:
             if (!blanks.isEmpty()) words.push_back({at, at + blanks.size(), blanks});
             at += blanks.size();
             const QString surface = QString::fromUtf8(utf8.constData() + offset, node->length);
-            words.push_back({at, at + surface.size(), HasKanji(surface) ? ReadingOf(surface, node->feature) : surface});
+            const QString reading = HasKanji(surface) ? ReadingOf(surface, node->feature) : surface;
+            words.push_back({at, at + surface.size(), reading, HasKanji(reading)});
             at += surface.size();
         }
         return words;

@@ -185,3 +185,26 @@ TEST(SpeechText, ReadsAnyTextWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every gloss of the word table reaches the Japanese voice as kana (and
+// English for the English voice): no kanji named as a "Chinese letter", no
+// digit read one by one.
+TEST(SpeechText, LeavesNoKanjiOrDigitInAnyGlossOfTheWordTable) {
+    const QStringList lines = Lines(TOLVIK_SPEECH_TEST_DATA "/../../data/words.tsv");
+    EXPECT_GT(lines.size(), 4000);
+    QStringList unread;
+    for (const QString& line : lines) {
+        const QString gloss = line.section(u'\t', 2, 2);
+        for (const SpeechPart& part : JapaneseSpeech(Request(gloss))) {
+            if (part.language != Language::Japanese) continue;
+            for (const QChar c : part.text)
+                if (c.isDigit() || (c >= u'\u4E00' && c <= u'\u9FFF') || c == u'々') unread << gloss + u" → "_qs + part.text;
+        }
+    }
+    unread.removeDuplicates();
+    EXPECT_TRUE(unread.isEmpty()) << qPrintable(unread.join(u'\n'));
+}
+
+}  // namespace
