@@ -63,8 +63,8 @@ public:
         bool unknown = false;  // kanji the dictionary has no word for
     };
 
-    std::vector<Word> Words(const QString& text) {
-        std::vector<Word> words = Analysed(text);
+    std::vector<Word> Words(const QString& text, Kana kana) {
+        std::vector<Word> words = Analysed(text, kana);
         // Better each kanji's own reading than the engine's "Chinese letter".
         for (Word& word : words)
             if (word.unknown) word.spoken = CharacterByCharacter(word.spoken);
@@ -75,13 +75,13 @@ public:
         QString out;
         for (const char32_t c : text.toUcs4()) {
             const QString character = QString::fromUcs4(&c, 1);
-            const std::vector<Word> words = IsKanji(c) ? Analysed(character) : std::vector<Word>{};
+            const std::vector<Word> words = IsKanji(c) ? Analysed(character, Kana::AsWritten) : std::vector<Word>{};
             out += words.size() == 1 && !words.front().unknown ? words.front().spoken : character;
         }
         return out;
     }
 
-    std::vector<Word> Analysed(const QString& text) {
+    std::vector<Word> Analysed(const QString& text, Kana kana) {
         if (!mecab_) throw RuntimeError("MeCab or its IPA dictionary is not installed");
         const QByteArray utf8 = text.toUtf8();
         // Our glosses separate their items with "，", which the dictionary
@@ -103,7 +103,9 @@ public:
             if (!blanks.isEmpty()) words.push_back({at, at + blanks.size(), blanks});
             at += blanks.size();
             const QString surface = QString::fromUtf8(utf8.constData() + offset, node->length);
-            const QString reading = HasKanji(surface) ? ReadingOf(surface, node->feature) : surface;
+            const QString reading = HasKanji(surface)         ? ReadingOf(surface, node->feature)
+                                    : kana == Kana::AsSpoken ? Spoken(surface, node->feature)
+                                                             : surface;
             words.push_back({at, at + surface.size(), reading, HasKanji(reading)});
             at += surface.size();
         }
@@ -112,30 +114,30 @@ public:
 
     // The numbers keep the reading given; the analyser still sees them, so
     // that the words around them are read in their context (年１回 ねん).
-    QString Read(const QString& text, const std::vector<NumberSpan>& numbers) {
+    QString Read(const QString& text, const std::vector<NumberSpan>& numbers, Kana kana) {
         QString out;
         std::size_t next = 0;
         qsizetype covered = 0;  // the text before this is spoken
-        for (const Word& word : Words(text)) {
+        for (const Word& word : Words(text, kana)) {
             if (word.end <= covered) continue;
             while (next < numbers.size() && numbers[next].start < word.end) {
                 const NumberSpan& number = numbers[next++];
-                out += Piece(text, std::max(covered, word.start), number.start);
+                out += Piece(text, std::max(covered, word.start), number.start, kana);
                 out += number.reading;
                 covered = number.start + number.length;
             }
             if (covered <= word.start) out += word.spoken;
-            else out += Piece(text, covered, word.end);
+            else out += Piece(text, covered, word.end, kana);
             covered = std::max(covered, word.end);
         }
-        return out + Piece(text, covered, text.size());
+        return out + Piece(text, covered, text.size(), kana);
     }
 
     // A piece of a word cut by a number: kana as written, kanji read alone.
-    QString Piece(const QString& text, qsizetype from, qsizetype to) {
+    QString Piece(const QString& text, qsizetype from, qsizetype to, Kana kana) {
         if (to <= from) return {};
         const QString piece = text.mid(from, to - from);
-        return HasKanji(piece) ? Read(piece, {}) : piece;
+        return HasKanji(piece) ? Read(piece, {}, kana) : piece;
     }
 
 private:
@@ -146,6 +148,14 @@ private:
         std::vector<char*> argv;
         for (QByteArray& argument : arguments) argv.push_back(argument.data());
         mecab_.reset(mecab_new(int(argv.size()), argv.data()));
+    }
+
+    // The particles は and へ as they are spoken.
+    static QString Spoken(const QString& surface, const char* feature) {
+        if (!QByteArray(feature).startsWith("助詞,")) return surface;
+        if (surface == u"は"_qs) return u"わ"_qs;
+        if (surface == u"へ"_qs) return u"え"_qs;
+        return surface;
     }
 
     // The word's reading; a word the dictionary does not know keeps its
@@ -161,11 +171,12 @@ private:
 
 }  // namespace
 
-QString KanaReading(const QString& japanese, const std::vector<NumberSpan>& numbers) {
-    if (!HasKanji(japanese)) return WithNumbersRead(japanese, numbers);
+QString KanaReading(const QString& japanese, const std::vector<NumberSpan>& numbers, Kana kana) {
+    const bool particles = kana == Kana::AsSpoken && (japanese.contains(u'は') || japanese.contains(u'へ'));
+    if (!HasKanji(japanese) && !particles) return WithNumbersRead(japanese, numbers);
     Analyser& analyser = Analyser::Instance();
     const std::lock_guard lock(analyser.mutex);
-    return analyser.Read(japanese, numbers);
+    return analyser.Read(japanese, numbers, kana);
 }
 
 }  // namespace platform::voice

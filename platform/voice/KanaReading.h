@@ -9,12 +9,17 @@
 // dictionary reads our glosses wrong).
 namespace platform::voice {
 
+// How kana come out: as a reading is written (the particles は and へ as
+// written), or as spoken (the particles as わ and え, which the engine
+// otherwise reads as "ha" and "he").
+enum class Kana { AsWritten, AsSpoken };
+
 // `japanese` with every word that holds a kanji replaced by its reading in
 // hiragana, and each of `numbers` (in order, apart, within the text) by its
-// own reading; kana and everything else stay as written. Raises
-// RuntimeError when the text holds a kanji and the analyser or its
-// dictionary is not installed.
-QString KanaReading(const QString& japanese, const std::vector<NumberSpan>& numbers = {});
+// own reading; kana and everything else stay as written, but for the
+// particles when `kana` is AsSpoken. Raises RuntimeError when the text needs
+// the analyser and it or its dictionary is not installed.
+QString KanaReading(const QString& japanese, const std::vector<NumberSpan>& numbers, Kana kana);
 
 // The file name of our readings dictionary, compiled at build time and
 // installed beside the program; without it the IPA dictionary reads alone.

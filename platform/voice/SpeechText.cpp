@@ -1,6 +1,5 @@
 #include "platform/voice/SpeechText.h"
 
-#include "platform/voice/KanaReading.h"
 #include "platform/voice/NumberReading.h"
 
 #include <array>
@@ -111,12 +110,12 @@ QString PlainText(const QString& text) {
     return out;
 }
 
-std::vector<SpeechPart> JapaneseSpeech(const QString& text) {
+std::vector<SpeechPart> JapaneseSpeech(const QString& text, Kana kana) {
     const QString prepared = ReadingsInParentheses(FoldFullWidth(text));
     std::vector<SpeechPart> parts;
     QString japanese;
     const auto flushJapanese = [&] {
-        Append(parts, Language::Japanese, KanaReading(japanese, FindNumbers(japanese)));
+        Append(parts, Language::Japanese, KanaReading(japanese, FindNumbers(japanese), kana));
         japanese.clear();
     };
     for (qsizetype i = 0; i < prepared.size();) {

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/voice/KanaReading.h"
+
 #include <QString>
 #include <vector>
 
@@ -29,8 +31,9 @@ struct SpeechPart {
 //   Japanese names;
 // - ASCII English (usage notes such as "on behalf of") is a part of its own
 //   for the English voice.
+// - with Kana::AsSpoken, the particles は and へ become わ and え.
 // Kana and punctuation stay as written. Raises RuntimeError when the text
-// holds a kanji and the analyser is not installed. Linear in the length.
-std::vector<SpeechPart> JapaneseSpeech(const QString& text);
+// needs the analyser and it is not installed. Linear in the length.
+std::vector<SpeechPart> JapaneseSpeech(const QString& text, Kana kana = Kana::AsSpoken);
 
 }  // namespace platform::voice

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using platform::voice::JapaneseSpeech;
+using platform::voice::Kana;
 using platform::voice::Language;
 using platform::voice::PlainText;
 using platform::voice::SpeechPart;
@@ -20,10 +21,10 @@ namespace {
 // What the trainer sends for a gloss: every "～" read as なになに.
 QString Request(QString gloss) { return gloss.replace(u'～', u"なになに"_qs); }
 
-// The whole utterance as one text.
+// The whole utterance as one text, written as a reading is written.
 QString Reading(const QString& text) {
     QString reading;
-    for (const SpeechPart& part : JapaneseSpeech(text)) reading += part.text;
+    for (const SpeechPart& part : JapaneseSpeech(text, Kana::AsWritten)) reading += part.text;
     return reading;
 }
 
@@ -147,11 +148,25 @@ TEST(SpeechText, LeavesEnglishToTheEnglishVoiceInItsPlace) {
         {u"Ｔシャツ，ＣＤ"_qs, {{L::Japanese, u"ティーシャツ，シーディー"_qs}}},
     };
     for (const PartsCase& c : cases) {
-        std::vector<SpeechPart> parts = JapaneseSpeech(c.text);
+        std::vector<SpeechPart> parts = JapaneseSpeech(c.text, Kana::AsWritten);
         std::vector<SpeechPart> expected = c.parts;
         // Kanji are compared as read.
         for (SpeechPart& part : expected) if (part.language == L::Japanese) part.text = Reading(part.text);
         EXPECT_EQ(parts, expected) << c.text.toStdString();
+    }
+}
+
+// The engine reads kana by their letters: the particles go to it as spoken.
+TEST(SpeechText, GivesTheVoiceTheParticlesAsSpoken) {
+    const Case cases[] = {
+        {u"彼は，学校へ行く，こんにちは"_qs, u"かれわ，がっこうえいく，こんにちは"_qs},
+        {u"わたしは，へや，はい"_qs, u"わたしわ，へや，はい"_qs},
+        {u"１つにつき，ではない"_qs, u"ひとつにつき，でわない"_qs},
+    };
+    for (const Case& c : cases) {
+        QString spoken;
+        for (const SpeechPart& part : JapaneseSpeech(c.text)) spoken += part.text;
+        EXPECT_EQ(spoken, c.reading) << c.text.toStdString();
     }
 }
 
