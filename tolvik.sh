@@ -10,7 +10,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libespeak-ng-dev libkakasi2-dev
+  libespeak-ng-dev libpcaudio-dev libmecab-dev mecab-ipadic-utf8 mecab-utils
   fonts-ipafont fonts-ipaexfont fonts-motoya-l-maruberi fontconfig
   libcups2-dev cups printer-driver-cups-pdf poppler-utils
   xvfb xdotool

@@ -4,10 +4,14 @@
 
 namespace tolvik {
 
-TimeLimit::TimeLimit(std::chrono::milliseconds limit) {
-    watcher_ = std::thread([this, limit] {
+TimeLimit::TimeLimit(std::chrono::milliseconds limit) : end_(std::chrono::steady_clock::now() + limit) {
+    watcher_ = std::thread([this] {
         std::unique_lock lock(mutex_);
-        if (!cancelled_.wait_for(lock, limit, [this] { return done_; })) std::_Exit(0);
+        while (!done_) {
+            if (changed_.wait_until(lock, end_) == std::cv_status::timeout && !done_ &&
+                std::chrono::steady_clock::now() >= end_)
+                std::_Exit(0);
+        }
     });
 }
 
@@ -16,8 +20,16 @@ TimeLimit::~TimeLimit() {
         const std::lock_guard lock(mutex_);
         done_ = true;
     }
-    cancelled_.notify_one();
+    changed_.notify_one();
     watcher_.join();
+}
+
+void TimeLimit::Extend(std::chrono::microseconds more) {
+    {
+        const std::lock_guard lock(mutex_);
+        end_ += more;
+    }
+    changed_.notify_one();
 }
 
 }  // namespace tolvik

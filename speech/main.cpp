@@ -2,10 +2,8 @@
 // "eng hello" or "jpn 能力，才能", and ends. Installed under the two names
 // the main program starts, "Orvane.exe" and "Vasktor.exe".
 
-#include "speech/TimeLimit.h"
-#include "speech/modSpeech.h"
+#include "speech/SpeechRun.h"
 
-#include <chrono>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -24,13 +22,8 @@ void SilenceOutput() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    using namespace std::chrono_literals;
     SilenceOutput();
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    const QString argumentText = tolvik::SpeechArgumentText(arguments);
-    // Far beyond the length of any utterance of this text.
-    const tolvik::TimeLimit limit(30s + 250ms * argumentText.size());
-    tolvik::SpeechMain(argumentText);
-    return 0;
+    return tolvik::RunSpeechProgram(arguments);
 }

@@ -1,172 +1,105 @@
 #include "platform/voice/SpeechText.h"
 
-#include "platform/Errors.h"
+#include "platform/voice/NumberReading.h"
 
-#include <QByteArray>
-#include <QList>
-#include <cstdlib>
-#include <iconv.h>
-#include <mutex>
-#include <optional>
-#include <vector>
-#include <unistd.h>
-
-extern "C" {
-#include <libkakasi.h>
-}
+#include <array>
 
 namespace platform::voice {
 namespace {
 
-constexpr char16_t kSmallTsu = u'っ';
-// Another kana of the row that a small っ belongs to for okurigana lookups.
-constexpr char16_t kSameRowKana = u'ち';
-
-bool IsKanji(char32_t c) {
-    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0xF900 && c <= 0xFAFF) ||
-           c == 0x3005;  // 々
+bool IsKanji(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0x3400 && u <= 0x4DBF) || (u >= 0xF900 && u <= 0xFAFF) ||
+           u == 0x3005;  // 々
 }
 
-bool HasKanji(const QString& text) {
-    for (const char32_t c : text.toUcs4())
-        if (IsKanji(c)) return true;
-    return false;
+bool IsKana(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'ぁ' && u <= u'ゖ') || (u >= u'ァ' && u <= u'ヺ') || u == u'ー';
 }
 
+bool IsAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 bool IsAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
+// Full-width letters are the Japanese way of writing a letter inside a word
+// (Ｔシャツ, ＣＤ): they are read by their Japanese names.
+QString LetterName(char16_t letter) {
+    static const std::array<QString, 26> kNames{
+        u"エー"_qs, u"ビー"_qs, u"シー"_qs, u"ディー"_qs, u"イー"_qs, u"エフ"_qs, u"ジー"_qs,
+        u"エイチ"_qs, u"アイ"_qs, u"ジェー"_qs, u"ケー"_qs, u"エル"_qs, u"エム"_qs, u"エヌ"_qs,
+        u"オー"_qs, u"ピー"_qs, u"キュー"_qs, u"アール"_qs, u"エス"_qs, u"ティー"_qs, u"ユー"_qs,
+        u"ブイ"_qs, u"ダブリュー"_qs, u"エックス"_qs, u"ワイ"_qs, u"ゼット"_qs};
+    if (letter >= u'Ａ' && letter <= u'Ｚ') return kNames[letter - u'Ａ'];
+    return kNames[letter - u'ａ'];
+}
+
+// Full-width digits become ASCII ones, with "．" between digits as the
+// number's decimal point ("，" separates the items of our glosses, even
+// between numbers); full-width letters become their names.
 QString FoldFullWidth(const QString& text) {
-    QString out = text;
-    for (QChar& c : out) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if ((u >= u'０' && u <= u'９') || (u >= u'Ａ' && u <= u'Ｚ') || (u >= u'ａ' && u <= u'ｚ'))
-            c = QChar(char16_t(u - 0xFEE0));
+        if (u >= u'０' && u <= u'９') out += QChar(char16_t(u - 0xFEE0));
+        else if ((u >= u'Ａ' && u <= u'Ｚ') || (u >= u'ａ' && u <= u'ｚ')) out += LetterName(u);
+        else out += c;
     }
     for (qsizetype i = 1; i + 1 < out.size(); ++i) {
         if (!IsAsciiDigit(out[i - 1]) || !IsAsciiDigit(out[i + 1])) continue;
-        if (out[i] == u'，') out[i] = u',';
         if (out[i] == u'．') out[i] = u'.';
     }
     return out;
 }
 
-class Converter {
-public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1)) throw RuntimeError("iconv has no EUC-JP-MS");
-    }
-    ~Converter() { iconv_close(cd_); }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    // Nothing when any character cannot be converted.
-    std::optional<QByteArray> Convert(const QByteArray& in) {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        QByteArray out(in.size() * 4 + 16, Qt::Uninitialized);
-        char* inPtr = const_cast<char*>(in.constData());
-        size_t inLeft = in.size();
-        char* outPtr = out.data();
-        size_t outLeft = out.size();
-        if (iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) return std::nullopt;
-        out.truncate(out.size() - qsizetype(outLeft));
-        return out;
-    }
-
-private:
-    iconv_t cd_;
-};
-
-// kakasi keeps its settings in globals: one reader at a time.
-std::mutex& KakasiMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-bool DictionaryReadable(const char* variable, const char* installed) {
-    const char* path = std::getenv(variable);
-    return ::access(path ? path : installed, R_OK) == 0;
-}
-
-// Call with KakasiMutex held.
-bool KakasiReady() {
-    static const bool ready = [] {
-        // kakasi ends the whole process when it cannot open a dictionary.
-        if (!DictionaryReadable("KANWADICTPATH", "/usr/share/kakasi/kanwadict") ||
-            !DictionaryReadable("ITAIJIDICTPATH", "/usr/share/kakasi/itaijidict"))
-            return false;
-        // kakasi may keep pointers into its arguments.
-        static char program[] = "kakasi", input[] = "-ieuc", output[] = "-oeuc", kanjiToHiragana[] = "-JH";
-        char* argv[] = {program, input, output, kanjiToHiragana};
-        return kakasi_getopt_argv(4, argv) == 0;
-    }();
-    return ready;
-}
-
-// Reads kanji as hiragana through kakasi, which works in EUC-JP. Only
-// characters of its two-byte set (and ASCII) go in: it drops the three-byte
-// ones (髙) and the half-width kana are better left to the engine.
-class KanjiReader {
-public:
-    KanjiReader() : toEuc_("EUC-JP-MS", "UTF-8"), fromEuc_("UTF-8", "EUC-JP-MS") {}
-
-    bool Takes(char32_t c) {
-        if (c < 0x80) return true;
-        const std::optional<QByteArray> euc = toEuc_.Convert(QString::fromUcs4(&c, 1).toUtf8());
-        return euc && euc->size() == 2 && static_cast<unsigned char>(euc->at(0)) >= 0xA1;
-    }
-
-    // `run` holds only characters that Takes().
-    //
-    // kakasi loses some kanji together with a small っ right after them (行った
-    // comes out as た, 取っ手 as 手). Where that happens, the text is cut before
-    // the っ and the part before it read with another kana of the same row
-    // behind it, which is taken off again.
-    QString Read(const QString& run) {
-        if (!HasKanji(run)) return run;
-        std::vector<qsizetype> tsu;  // each っ right after a kanji
-        for (qsizetype i = 1; i < run.size(); ++i)
-            if (run[i] == kSmallTsu && IsKanji(run[i - 1].unicode())) tsu.push_back(i);
-
-        QString kana;
-        qsizetype start = 0;
-        for (std::size_t n = 0; n < tsu.size(); ++n) {
-            const qsizetype at = tsu[n];
-            const qsizetype end = n + 1 < tsu.size() ? KanjiBefore(run, tsu[n + 1]) : run.size();
-            if (!LosesSmallTsu(run.mid(KanjiBefore(run, at), end - KanjiBefore(run, at)))) continue;
-            QString before = Kakasi(run.mid(start, at - start) + kSameRowKana);
-            if (before.endsWith(kSameRowKana)) before.chop(1);
-            // Some readings bring their own っ (行 as いっ); the text's one follows.
-            if (before.endsWith(kSmallTsu)) before.chop(1);
-            kana += before;
-            start = at;
+// 箸（はし）, 市場（いちば）: a kanji word standing alone, followed by its reading
+// in parentheses, is read once, by that reading. A single kana in
+// parentheses is a particle left optional (急行（の）), not a reading.
+QString ReadingsInParentheses(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (!IsKanji(text[i])) {
+            out += text[i++];
+            continue;
         }
-        return kana + Kakasi(run.mid(start));
+        qsizetype end = i;
+        while (end < text.size() && IsKanji(text[end])) ++end;
+        const bool standsAlone = i == 0 || !(IsKana(text[i - 1]) || IsKanji(text[i - 1]));
+        qsizetype close = end + 1;
+        while (close < text.size() && IsKana(text[close])) ++close;
+        const bool reading = standsAlone && end < text.size() && text[end] == u'（' && close < text.size() &&
+                             text[close] == u'）' && close - end - 1 >= 2;
+        if (reading) {
+            out += text.mid(end + 1, close - end - 1);
+            i = close + 1;
+        } else {
+            out += text.mid(i, end - i);
+            i = end;
+        }
     }
+    return out;
+}
 
-private:
-    // Where the kanji right before `at` begin.
-    static qsizetype KanjiBefore(const QString& run, qsizetype at) {
-        while (at > 0 && IsKanji(run[at - 1].unicode())) --at;
-        return at;
+// Where ASCII English starts at `at`: words of letters (with apostrophes and
+// hyphens), blanks between them, and a closing "?" or "!"; 0 when none.
+qsizetype EnglishLength(const QString& text, qsizetype at) {
+    qsizetype end = at, i = at;
+    while (i < text.size() && IsAsciiLetter(text[i])) {
+        while (i < text.size() && (IsAsciiLetter(text[i]) || text[i] == u'\'' || text[i] == u'-')) ++i;
+        end = i;
+        if (i < text.size() && (text[i] == u'?' || text[i] == u'!')) return i + 1 - at;
+        while (i < text.size() && text[i] == u' ') ++i;
     }
+    return end - at;
+}
 
-    // Whether kakasi reads `text` with fewer っ than it holds.
-    bool LosesSmallTsu(const QString& text) { return Kakasi(text).count(kSmallTsu) < text.count(kSmallTsu); }
-
-    QString Kakasi(const QString& text) {
-        std::optional<QByteArray> euc = toEuc_.Convert(text.toUtf8());
-        if (!euc) throw RuntimeError("text not in EUC-JP");
-        char* read = kakasi_do(euc->data());
-        if (!read) throw RuntimeError("kakasi failed");
-        const std::optional<QByteArray> utf8 = fromEuc_.Convert(QByteArray(read));
-        kakasi_free(read);
-        if (!utf8) throw RuntimeError("kakasi gave invalid EUC-JP");
-        return QString::fromUtf8(*utf8);
-    }
-
-    Converter toEuc_;
-    Converter fromEuc_;
-};
+void Append(std::vector<SpeechPart>& parts, Language language, const QString& text) {
+    if (text.trimmed().isEmpty()) return;
+    if (!parts.empty() && parts.back().language == language) parts.back().text += text;
+    else parts.push_back({language, text});
+}
 
 }  // namespace
 
@@ -177,24 +110,26 @@ QString PlainText(const QString& text) {
     return out;
 }
 
-QString JapaneseReading(const QString& text) {
-    const QString folded = FoldFullWidth(text);
-    if (!HasKanji(folded)) return folded;
-
-    const std::lock_guard lock(KakasiMutex());
-    if (!KakasiReady()) throw RuntimeError("kakasi or its dictionaries are not installed");
-    KanjiReader reader;
-    QString reading;
-    QString run;
-    for (const char32_t c : folded.toUcs4()) {
-        if (reader.Takes(c)) {
-            run += QString::fromUcs4(&c, 1);
+std::vector<SpeechPart> JapaneseSpeech(const QString& text, Kana kana) {
+    const QString prepared = ReadingsInParentheses(FoldFullWidth(text));
+    std::vector<SpeechPart> parts;
+    QString japanese;
+    const auto flushJapanese = [&] {
+        Append(parts, Language::Japanese, KanaReading(japanese, FindNumbers(japanese), kana));
+        japanese.clear();
+    };
+    for (qsizetype i = 0; i < prepared.size();) {
+        const qsizetype english = IsAsciiLetter(prepared[i]) ? EnglishLength(prepared, i) : 0;
+        if (english == 0) {
+            japanese += prepared[i++];
             continue;
         }
-        reading += reader.Read(run) + QString::fromUcs4(&c, 1);
-        run.clear();
+        flushJapanese();
+        Append(parts, Language::English, prepared.mid(i, english));
+        i += english;
     }
-    return reading + reader.Read(run);
+    flushJapanese();
+    return parts;
 }
 
 }  // namespace platform::voice

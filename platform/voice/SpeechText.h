@@ -1,5 +1,8 @@
 #pragma once
+#include "platform/voice/KanaReading.h"
+
 #include <QString>
+#include <vector>
 
 // How text is prepared before the speech engine sees it.
 namespace platform::voice {
@@ -8,13 +11,29 @@ namespace platform::voice {
 // they are nothing but separators, so each becomes a blank.
 QString PlainText(const QString& text);
 
-// What the Japanese voice reads for `text`: kanji become hiragana (the
-// engine reads kana only and names every kanji as a "Chinese letter"), and
-// full-width digits and Latin letters become their ASCII forms, which it
-// reads as numbers and letters, with "，" and "．" between digits as the
-// number's own comma and point. Everything else is kept. Raises
-// RuntimeError when the text holds a kanji and the kanji reader (kakasi and
-// its dictionaries) is not installed.
-QString JapaneseReading(const QString& text);
+enum class Language { English, Japanese };
+
+// One stretch of an utterance and the voice that reads it.
+struct SpeechPart {
+    Language language;
+    QString text;
+    bool operator==(const SpeechPart&) const = default;
+};
+
+// What the voices read for a Japanese gloss, in order. The engine reads kana
+// only (every kanji comes out as a "Chinese letter") and spells Latin
+// letters one by one, so:
+// - words with kanji become their reading in context, in hiragana;
+// - numbers with their counters are written out in kana (１７歳 じゅうななさい);
+// - a kanji word followed by its reading in parentheses, 箸（はし）, is read
+//   once, from the parentheses;
+// - full-width letters, part of Japanese words (Ｔシャツ), become their
+//   Japanese names;
+// - ASCII English (usage notes such as "on behalf of") is a part of its own
+//   for the English voice.
+// - with Kana::AsSpoken, the particles は and へ become わ and え.
+// Kana and punctuation stay as written. Raises RuntimeError when the text
+// needs the analyser and it is not installed. Linear in the length.
+std::vector<SpeechPart> JapaneseSpeech(const QString& text, Kana kana = Kana::AsSpoken);
 
 }  // namespace platform::voice

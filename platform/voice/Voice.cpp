@@ -5,9 +5,12 @@
 #include "platform/voice/WavFile.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QStringList>
 #include <cstdint>
 #include <espeak-ng/espeak_ng.h>
 #include <mutex>
+#include <pcaudiolib/audio.h>
 
 namespace platform::voice {
 namespace {
@@ -17,13 +20,18 @@ VoiceFactory& Factory() {
     return factory;
 }
 
-enum class Reading { AsWritten, Japanese };
+AudioMadeListener& Listener() {
+    static AudioMadeListener listener;
+    return listener;
+}
+
+const QByteArray kEnglishEngineVoice = "en-us";
+const QByteArray kJapaneseEngineVoice = "ja";
 
 class EngineVoiceToken : public VoiceToken {
 public:
-    EngineVoiceToken(QString name, QString language, QByteArray engineVoice, Reading reading)
-        : name_(std::move(name)), language_(std::move(language)), engineVoice_(std::move(engineVoice)),
-          reading_(reading) {}
+    EngineVoiceToken(QString name, QString language, Language reading)
+        : name_(std::move(name)), language_(std::move(language)), reading_(reading) {}
 
     QString GetAttribute(const QString& attribute) const override {
         if (attribute == kNameAttribute) return name_;
@@ -31,28 +39,26 @@ public:
         throw RuntimeError("the voice has no such attribute");
     }
 
-    const QByteArray& EngineVoice() const { return engineVoice_; }
-
-    QString TextToSpeak(const QString& text) const {
+    std::vector<SpeechPart> PartsToSpeak(const QString& text) const {
         const QString plain = PlainText(text);
-        return reading_ == Reading::Japanese ? JapaneseReading(plain) : plain;
+        if (reading_ == Language::Japanese) return JapaneseSpeech(plain);
+        return {{Language::English, plain}};
     }
 
 private:
     QString name_;
     QString language_;
-    QByteArray engineVoice_;
-    Reading reading_;
+    Language reading_;
 };
 
 using EngineVoiceTokenPtr = std::shared_ptr<const EngineVoiceToken>;
 
 // The installed voices in the order they are listed; the first is the
-// default. Each maps to an espeak-ng voice.
+// default.
 const std::vector<EngineVoiceTokenPtr>& InstalledVoices() {
     static const std::vector<EngineVoiceTokenPtr> voices{
-        std::make_shared<const EngineVoiceToken>("English (America)", "409;9", "en-us", Reading::AsWritten),
-        std::make_shared<const EngineVoiceToken>("Japanese", "411", "ja", Reading::Japanese),
+        std::make_shared<const EngineVoiceToken>("English (America)", "409;9", Language::English),
+        std::make_shared<const EngineVoiceToken>("Japanese", "411", Language::Japanese),
     };
     return voices;
 }
@@ -61,16 +67,67 @@ void Check(espeak_ng_STATUS status, const char* what) {
     if (status != ENS_OK) throw RuntimeError(what);
 }
 
-// Samples of the utterance being written to a WAV file; empty otherwise.
-std::vector<std::int16_t>* g_samples = nullptr;
+// Where the samples of an utterance go: the sound device, or a WAV file.
+class Sink {
+public:
+    virtual ~Sink() = default;
+    virtual void Write(const short* samples, int count) = 0;
+    virtual void Finish() = 0;
+};
 
-int CollectSamples(short* wav, int count, espeak_EVENT*) {
-    if (g_samples && wav && count > 0) g_samples->insert(g_samples->end(), wav, wav + count);
+class WavSink : public Sink {
+public:
+    WavSink(QString path, int rate) : path_(std::move(path)), rate_(rate) {}
+    void Write(const short* samples, int count) override { samples_.insert(samples_.end(), samples, samples + count); }
+    void Finish() override { WriteWavFile(path_, rate_, samples_); }
+
+private:
+    QString path_;
+    int rate_;
+    std::vector<std::int16_t> samples_;
+};
+
+// The default sound device; a write returns when the device has taken the
+// samples, so the utterance plays as it is made.
+class DeviceSink : public Sink {
+public:
+    explicit DeviceSink(int rate) : device_(create_audio_device_object(nullptr, "Orvane", "Speech")) {
+        if (!device_) throw RuntimeError("no sound device");
+        if (audio_object_open(device_, AUDIO_OBJECT_FORMAT_S16LE, std::uint32_t(rate), 1) != 0) {
+            audio_object_destroy(device_);
+            throw RuntimeError("the sound device cannot be opened");
+        }
+    }
+    ~DeviceSink() override {
+        audio_object_close(device_);
+        audio_object_destroy(device_);
+    }
+    void Write(const short* samples, int count) override {
+        if (failed_) return;
+        failed_ = audio_object_write(device_, samples, std::size_t(count) * sizeof(short)) != 0;
+    }
+    void Finish() override {
+        if (!failed_) audio_object_drain(device_);
+    }
+
+private:
+    audio_object* device_;
+    bool failed_ = false;
+};
+
+// The sink of the utterance being made.
+Sink* g_sink = nullptr;
+int g_sampleRate = 0;
+
+int TakeSamples(short* wav, int count, espeak_EVENT*) {
+    if (!g_sink || !wav || count <= 0) return 0;
+    AudioMade(std::chrono::microseconds(std::int64_t(count) * 1000000 / g_sampleRate));
+    g_sink->Write(wav, count);
     return 0;  // go on
 }
 
-// espeak-ng, set up once per process. Its output is synchronous either
-// way: played on the sound device, or handed back for a WAV file.
+// espeak-ng, set up once per process, making sound in this process's hands
+// so that one utterance of several voices is one sound.
 class Engine {
 public:
     static Engine& Instance() {
@@ -80,30 +137,28 @@ public:
 
     ~Engine() { espeak_ng_Terminate(); }
 
-    void Speak(const QByteArray& engineVoice, const QString& text, const QString& wavPath) {
+    void Speak(const std::vector<SpeechPart>& parts, const QString& wavPath) {
         const std::lock_guard lock(mutex_);
-        const int mode = wavPath.isEmpty() ? ENOUTPUT_MODE_SYNCHRONOUS | ENOUTPUT_MODE_SPEAK_AUDIO
-                                           : ENOUTPUT_MODE_SYNCHRONOUS;
-        if (mode != outputMode_) {
-            outputMode_ = -1;
-            Check(espeak_ng_InitializeOutput(static_cast<espeak_ng_OUTPUT_MODE>(mode), 0, nullptr),
-                  "espeak-ng has no output");
-            outputMode_ = mode;
+        g_sampleRate = espeak_ng_GetSampleRate();
+        std::unique_ptr<Sink> sink;
+        if (wavPath.isEmpty()) sink = std::make_unique<DeviceSink>(g_sampleRate);
+        else sink = std::make_unique<WavSink>(wavPath, g_sampleRate);
+        struct Taking {
+            explicit Taking(Sink* sink) { g_sink = sink; }
+            ~Taking() { g_sink = nullptr; }
+        } taking(sink.get());
+        for (const SpeechPart& part : parts) {
+            Check(espeak_ng_SetVoiceByName(part.language == Language::Japanese ? kJapaneseEngineVoice.constData()
+                                                                               : kEnglishEngineVoice.constData()),
+                  "espeak-ng has no such voice");
+            const QByteArray utf8 = part.text.toUtf8();
+            // Plain UTF-8 text: neither markup nor phoneme input is read.
+            Check(espeak_ng_Synthesize(utf8.constData(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
+                                       nullptr, nullptr),
+                  "espeak-ng could not speak");
+            Check(espeak_ng_Synchronize(), "espeak-ng could not finish");
         }
-        Check(espeak_ng_SetVoiceByName(engineVoice.constData()), "espeak-ng has no such voice");
-
-        std::vector<std::int16_t> samples;
-        struct Collecting {
-            explicit Collecting(std::vector<std::int16_t>* into) { g_samples = into; }
-            ~Collecting() { g_samples = nullptr; }
-        } collecting(wavPath.isEmpty() ? nullptr : &samples);
-        const QByteArray utf8 = text.toUtf8();
-        // Plain UTF-8 text: neither markup nor phoneme input is read.
-        Check(espeak_ng_Synthesize(utf8.constData(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
-                                   nullptr, nullptr),
-              "espeak-ng could not speak");
-        Check(espeak_ng_Synchronize(), "espeak-ng could not finish");
-        if (!wavPath.isEmpty()) WriteWavFile(wavPath, espeak_ng_GetSampleRate(), samples);
+        sink->Finish();
     }
 
 private:
@@ -113,12 +168,22 @@ private:
         const espeak_ng_STATUS status = espeak_ng_Initialize(&context);
         espeak_ng_ClearErrorContext(&context);
         Check(status, "espeak-ng is not installed");
-        espeak_SetSynthCallback(CollectSamples);
+        Check(espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr), "espeak-ng has no output");
+        espeak_SetSynthCallback(TakeSamples);
     }
 
     std::mutex mutex_;
-    int outputMode_ = -1;
 };
+
+// The diagnosis seam: the texts the engine is given, one line per utterance.
+void RecordReading(const std::vector<SpeechPart>& parts) {
+    const QString path = qEnvironmentVariable(kReadingFileVariable);
+    if (path.isEmpty()) return;
+    QStringList texts;
+    for (const SpeechPart& part : parts) texts << part.text;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) file.write(texts.join(u'\t').toUtf8() + '\n');
+}
 
 class EngineVoice : public SpVoice {
 public:
@@ -140,8 +205,9 @@ public:
     }
 
     void Speak(const QString& text) override {
-        Engine::Instance().Speak(current_->EngineVoice(), current_->TextToSpeak(text),
-                                 qEnvironmentVariable(kWavFileVariable));
+        const std::vector<SpeechPart> parts = current_->PartsToSpeak(text);
+        RecordReading(parts);
+        Engine::Instance().Speak(parts, qEnvironmentVariable(kWavFileVariable));
     }
 
 private:
@@ -157,5 +223,11 @@ std::unique_ptr<SpVoice> CreateSpVoice() {
 }
 
 void SetVoiceFactoryForTest(VoiceFactory factory) { Factory() = std::move(factory); }
+
+void SetAudioMadeListener(AudioMadeListener listener) { Listener() = std::move(listener); }
+
+void AudioMade(std::chrono::microseconds length) {
+    if (Listener()) Listener()(length);
+}
 
 }  // namespace platform::voice

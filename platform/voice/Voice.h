@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -32,8 +33,12 @@ public:
     // All installed voices, always in the same order.
     virtual std::vector<VoiceTokenPtr> GetVoices() const = 0;
     // Speaks `text` as plain text with the speaking voice and returns when
-    // the utterance is over. With TOLVIK_SPEECH_WAV naming a file, the
-    // utterance is written there as a WAV file instead of being played.
+    // the utterance is over; the Japanese voice leaves ASCII English in it to
+    // the English voice, in its place, within the same sound. With
+    // TOLVIK_SPEECH_WAV naming a file, the utterance is written there as a
+    // WAV file instead of being played. With TOLVIK_SPEECH_READING naming a
+    // file, one line is appended to it for the utterance: the text handed to
+    // the engine for each part, in order, separated by tabs (UTF-8).
     virtual void Speak(const QString& text) = 0;
 };
 
@@ -45,9 +50,18 @@ std::unique_ptr<SpVoice> CreateSpVoice();
 using VoiceFactory = std::function<std::unique_ptr<SpVoice>()>;
 void SetVoiceFactoryForTest(VoiceFactory factory);
 
-// Names of the attributes and the environment variable above.
+// Called with the length of each stretch of sound as it is made, before it
+// is played: what a caller needs to bound a run by the length of its
+// utterance. Empty for none.
+using AudioMadeListener = std::function<void(std::chrono::microseconds)>;
+void SetAudioMadeListener(AudioMadeListener listener);
+// What a voice calls as it makes each stretch of sound.
+void AudioMade(std::chrono::microseconds length);
+
+// Names of the attributes and the environment variables above.
 inline const QString kNameAttribute = QStringLiteral("Name");
 inline const QString kLanguageAttribute = QStringLiteral("Language");
 inline constexpr const char* kWavFileVariable = "TOLVIK_SPEECH_WAV";
+inline constexpr const char* kReadingFileVariable = "TOLVIK_SPEECH_READING";
 
 }  // namespace platform::voice

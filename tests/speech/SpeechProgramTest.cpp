@@ -74,6 +74,26 @@ TEST_F(SpeechProgramTest, SpeaksAJapaneseGlossByItsKanaReading) {
     EXPECT_GT(number.Seconds(), Heard("jpn 億").Seconds() + 0.15);
 }
 
+// The reading seam of the program as installed: our readings dictionary
+// beside it is in use (辛い is からい, hot, only through it).
+TEST_F(SpeechProgramTest, WritesTheTextItReadsToTheReadingFile) {
+    const QString readingFile = dir_.filePath("reading.txt");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TOLVIK_SPEECH_WAV", WavPath());
+    environment.insert("TOLVIK_SPEECH_READING", readingFile);
+    for (const QString request : {"jpn 能力，才能", "jpn 暑い，辛い，１７歳", "eng hello", "jpn （a fewで）少しの"}) {
+        const ProgramRun run = Start(request, environment);
+        EXPECT_TRUE(run.finished && run.exitCode == 0) << request.toStdString();
+    }
+    QFile file(readingFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()),
+              "のうりょく，さいのう\n"
+              "あつい，からい，じゅうななさい\n"
+              "hello\n"
+              "（\ta few\tで）すこしの\n");
+}
+
 TEST_F(SpeechProgramTest, EndsQuietlyWithoutASoundDevice) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("TOLVIK_SPEECH_WAV");

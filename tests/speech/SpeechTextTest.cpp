@@ -1,56 +1,225 @@
-// What the engine is given to read: plain text, and kana for the Japanese
-// voice (through the installed kakasi).
+// What the engine is given to read: plain text, and for the Japanese voice
+// kana read in context, numbers with their counters, and English left to
+// the English voice.
 
 #include "platform/voice/SpeechText.h"
 
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QStringList>
 #include <gtest/gtest.h>
 
-using platform::voice::JapaneseReading;
+using platform::voice::JapaneseSpeech;
+using platform::voice::Kana;
+using platform::voice::Language;
 using platform::voice::PlainText;
+using platform::voice::SpeechPart;
 
 namespace {
+
+// What the trainer sends for a gloss: every "～" read as なになに.
+QString Request(QString gloss) { return gloss.replace(u'～', u"なになに"_qs); }
+
+// The whole utterance as one text, written as a reading is written.
+QString Reading(const QString& text) {
+    QString reading;
+    for (const SpeechPart& part : JapaneseSpeech(text, Kana::AsWritten)) reading += part.text;
+    return reading;
+}
+
+// Katakana as hiragana, letters in lower case, punctuation and blanks gone.
+QString Folded(const QString& text) {
+    QString out;
+    for (QChar c : text) {
+        if (c >= u'ァ' && c <= u'ヶ') c = QChar(char16_t(c.unicode() - 0x60));
+        if (c.isLetterOrNumber() || c == u'ー') out += c.toLower();
+    }
+    return out;
+}
+
+QStringList Lines(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
 
 TEST(SpeechText, ControlCharactersBecomeBlanks) {
     EXPECT_EQ(PlainText(QString("a\tb\nc") + QChar(1) + "d" + QChar(0x7F) + QChar(0x9B) + "e"), "a b c d  e");
     EXPECT_EQ(PlainText("<b>[[h@l'oU]]</b> ～"), "<b>[[h@l'oU]]</b> ～");
 }
 
-TEST(SpeechText, JapaneseIsReadAsKana) {
-    struct Case {
+// The glosses of our word table with readings written by hand: the reading
+// step must say at least 97 in 100 of them exactly as a teacher would.
+TEST(SpeechText, ReadsTheReferenceGlossesAsATeacherWould) {
+    QSet<QString> table;
+    for (const QString& line : Lines(TOLVIK_SPEECH_TEST_DATA "/../../data/words.tsv"))
+        table.insert(line.section(u'\t', 2, 2));
+
+    int total = 0, right = 0;
+    QStringList misses;
+    for (const QString& line : Lines(TOLVIK_SPEECH_TEST_DATA "/gloss_readings.tsv")) {
+        if (line.startsWith(u'#')) continue;
+        const QStringList fields = line.split(u'\t');
+        ASSERT_EQ(fields.size(), 3) << line.toStdString();
+        EXPECT_TRUE(table.contains(fields[1])) << "not a gloss of the word table: " << line.toStdString();
+        ++total;
+        const QString heard = Reading(Request(fields[1]));
+        bool matched = false;
+        for (const QString& reading : fields[2].split(u'|'))
+            matched = matched || Folded(heard) == Folded(Request(reading));
+        if (matched) ++right;
+        else misses << fields[0] + u"  "_qs + fields[1] + u"  heard "_qs + heard + u"  wanted "_qs + fields[2];
+    }
+    EXPECT_GE(total, 300);
+    const double share = total ? double(right) / total : 0;
+    std::printf("reference glosses read right: %d of %d (%.1f %%)\n", right, total, 100 * share);
+    for (const QString& miss : misses) std::printf("  miss: %s\n", qPrintable(miss));
+    EXPECT_GE(share, 0.97);
+}
+
+struct Case {
+    QString text;
+    QString reading;
+};
+
+void ExpectReadings(const std::vector<Case>& cases) {
+    for (const Case& c : cases) EXPECT_EQ(Reading(c.text), c.reading) << c.text.toStdString();
+}
+
+// The kanji whose reading turns on the words around them.
+TEST(SpeechText, ReadsTheTrapKanjiByTheirContext) {
+    ExpectReadings({
+        {u"生の，生ごみ，学生，生きる"_qs, u"なまの，なまごみ，がくせい，いきる"_qs},
+        {u"少しの間，人間，その間に，すき間"_qs, u"すこしのあいだ，にんげん，そのあいだに，すきま"_qs},
+        {u"（日が）昇る，日曜日，日光"_qs, u"（ひが）のぼる，にちようび，にっこう"_qs},
+        {u"アメリカ人，人々，人形"_qs, u"アメリカじん，ひとびと，にんぎょう"_qs},
+        {u"なになにの方へ，方法，男の方"_qs, u"なになにのほうへ，ほうほう，おとこのかた"_qs},
+        {u"年上の，上級の，最上級生"_qs, u"としうえの，じょうきゅうの，さいじょうきゅうせい"_qs},
+        {u"色，オレンジ色，色合い"_qs, u"いろ，オレンジいろ，いろあい"_qs},
+        {u"元の，元素"_qs, u"もとの，げんそ"_qs},
+        {u"なになにの後で，後で，午後"_qs, u"なになにのあとで，あとで，ごご"_qs},
+        {u"空，空港，空いている"_qs, u"そら，くうこう，あいている"_qs},
+        {u"年齢，年を取った"_qs, u"ねんれい，としをとった"_qs},
+        {u"時間，時，時々"_qs, u"じかん，とき，ときどき"_qs},
+        {u"分，自分，半分"_qs, u"ふん，じぶん，はんぶん"_qs},
+        {u"米，ご飯"_qs, u"こめ，ごはん"_qs},
+        {u"種，種類，種子"_qs, u"たね，しゅるい，しゅし"_qs},
+        {u"暑い，熱い，辛い"_qs, u"あつい，あつい，からい"_qs},
+        {u"陰，日陰"_qs, u"かげ，ひかげ"_qs},
+    });
+}
+
+TEST(SpeechText, ReadsNumbersWithTheirCounters) {
+    ExpectReadings({
+        {u"１つ，２つ，８つ，１０"_qs, u"ひとつ，ふたつ，やっつ，じゅう"_qs},
+        {u"１日，１人，３人，７人の"_qs, u"いちにち，ひとり，さんにん，しちにんの"_qs},
+        {u"１７歳，７０歳，２０歳"_qs, u"じゅうななさい，ななじゅっさい，はたち"_qs},
+        {u"４分の１，１５分，３０分，３分"_qs, u"よんぶんのいち，じゅうごふん，さんじゅっぷん，さんぷん"_qs},
+        {u"１番目，第２の"_qs, u"いちばんめ，だいにの"_qs},
+        {u"約２．５４センチ，１．６キロ"_qs, u"やくにてんごよんセンチ，いってんろくキロ"_qs},
+        {u"午前０時，昼の１２時，ゼロ，０"_qs, u"ごぜんれいじ，ひるのじゅうにじ，ゼロ，ゼロ"_qs},
+        {u"４月，７月，９月，１か月"_qs, u"しがつ，しちがつ，くがつ，いっかげつ"_qs},
+        {u"１０億，１００万，1,000円，３，５"_qs, u"じゅうおく，ひゃくまん，せんえん，さん，ご"_qs},
+        {u"カップ１杯，３杯，４杯，６杯"_qs, u"カップいっぱい，さんばい，よんはい，ろっぱい"_qs},
+        {u"１個，６回，６分，１０分"_qs, u"いっこ，ろっかい，ろっぷん，じゅっぷん"_qs},
+        {u"１歳，６歳，８歳，１６歳，１週間"_qs, u"いっさい，ろくさい，はっさい，じゅうろくさい，いっしゅうかん"_qs},
+        {u"３００，６００，８００，３０００"_qs, u"さんびゃく，ろっぴゃく，はっぴゃく，さんぜん"_qs},
+        {u"１組，１切れ，１人前，２階"_qs, u"ひとくみ，ひときれ，いちにんまえ，にかい"_qs},
+        {u"1 2"_qs, u"いち に"_qs},
+        // Too long to name: digit by digit.
+        {u"１２３４５６７８９０１２３４５６７"_qs,
+         u"いちにさんよんごろくななはちきゅうゼロいちにさんよんごろくなな"_qs},
+    });
+}
+
+TEST(SpeechText, LeavesEnglishToTheEnglishVoiceInItsPlace) {
+    using L = Language;
+    struct PartsCase {
         QString text;
-        QString reading;
+        std::vector<SpeechPart> parts;
     };
+    const PartsCase cases[] = {
+        {u"（on behalf ofで）なになにに代わって"_qs,
+         {{L::Japanese, u"（"_qs}, {L::English, u"on behalf of"_qs}, {L::Japanese, u"で）なになにに代わって"_qs}}},
+        {u"（Pardon?で）何と"_qs, {{L::Japanese, u"（"_qs}, {L::English, u"Pardon?"_qs}, {L::Japanese, u"で）なんと"_qs}}},
+        {u"（riseの過去形）"_qs, {{L::Japanese, u"（"_qs}, {L::English, u"rise"_qs}, {L::Japanese, u"の過去形）"_qs}}},
+        {u"hello"_qs, {{L::English, u"hello"_qs}}},
+        {u"Ｔシャツ，ＣＤ"_qs, {{L::Japanese, u"ティーシャツ，シーディー"_qs}}},
+    };
+    for (const PartsCase& c : cases) {
+        std::vector<SpeechPart> parts = JapaneseSpeech(c.text, Kana::AsWritten);
+        std::vector<SpeechPart> expected = c.parts;
+        // Kanji are compared as read.
+        for (SpeechPart& part : expected) if (part.language == L::Japanese) part.text = Reading(part.text);
+        EXPECT_EQ(parts, expected) << c.text.toStdString();
+    }
+}
+
+// The engine reads kana by their letters: the particles go to it as spoken.
+TEST(SpeechText, GivesTheVoiceTheParticlesAsSpoken) {
     const Case cases[] = {
-        {"能力，才能", "のうりょく，さいのう"},
-        {"～を捨てる，見捨てる", "～をすてる，みすてる"},
-        {"日曜日", "にちようび"},
-        {"人々", "ひとびと"},
-        // Kana, punctuation and Latin text stay as they are.
-        {"かな，カタカナ（ｶﾀｶﾅ）「ー」", "かな，カタカナ（ｶﾀｶﾅ）「ー」"},
-        {"hello 世界", "hello せかい"},
-        // Full-width digits and letters become ASCII; commas and points only
-        // between digits.
-        {"１０億", "10おく"},
-        {"１，０００円", "1,000えん"},
-        {"２．５倍", "2.5ばい"},
-        {"ＣＤ，ｄｖｄ．", "CD，dvd．"},
-        {"１，", "1，"},
-        // A kanji with a small っ after it is not lost.
-        {"行った", "いった"},
-        {"～を持っている", "～をもっている"},
-        {"取っ手", "とって"},
-        {"間違った，知って", "まちがった，しって"},
-        {"～を使って，～を持って", "～をつかって，～をもって"},
-        {"一緒に持って", "いっしょにもって"},
-        // ... and where kakasi reads it well, it is left to do so.
-        {"引っ張る", "ひっぱる"},
-        {"真っ赤", "まっか"},
-        // A character outside kakasi's set stays, the rest is read.
-        {"髙橋", "髙はし"},
-        {"𠮷野", "𠮷の"},
-        {"", ""},
+        {u"彼は，学校へ行く，こんにちは"_qs, u"かれわ，がっこうえいく，こんにちは"_qs},
+        {u"わたしは，へや，はい"_qs, u"わたしわ，へや，はい"_qs},
+        {u"１つにつき，ではない"_qs, u"ひとつにつき，でわない"_qs},
     };
-    for (const Case& c : cases) EXPECT_EQ(JapaneseReading(c.text), c.reading) << c.text.toStdString();
+    for (const Case& c : cases) {
+        QString spoken;
+        for (const SpeechPart& part : JapaneseSpeech(c.text)) spoken += part.text;
+        EXPECT_EQ(spoken, c.reading) << c.text.toStdString();
+    }
+}
+
+TEST(SpeechText, ReadsAReadingInParenthesesOnce) {
+    ExpectReadings({
+        {u"市場（いちば），市場（しじょう）"_qs, u"いちば，しじょう"_qs},
+        {u"（通例複数形で）箸（はし）"_qs, u"（つうれいふくすうけいで）はし"_qs},
+        // Not a reading: a word of its own, or an optional particle.
+        {u"食べ物（えさ），急行（の）"_qs, u"たべもの（えさ），きゅうこう（の）"_qs},
+        {u"かな，カタカナ（ｶﾀｶﾅ）「ー」"_qs, u"かな，カタカナ（ｶﾀｶﾅ）「ー」"_qs},
+        {u""_qs, u""_qs},
+    });
+}
+
+// Any text, however long and whatever it holds, is read without a crash.
+TEST(SpeechText, ReadsAnyTextWhole) {
+    QString everything;
+    for (char32_t c = 1; c < 0x10000; ++c)
+        if (!QChar::isSurrogate(c)) everything += QChar(char16_t(c));
+    everything += QString::fromUtf8("\xF0\xA0\xAE\xB7野");  // 𠮷野
+    everything += QChar(0xD800);                              // a lone surrogate
+    EXPECT_FALSE(Reading(everything).isEmpty());
+
+    QString longGloss;
+    QRandomGenerator random(13);
+    const QString pieces[] = {u"能力，"_qs, u"１２３４５６７８９０"_qs, u"on behalf of "_qs, u"箸（はし）"_qs, u"ー"_qs};
+    while (longGloss.size() < 100000) longGloss += pieces[random.bounded(5)];
+    const QString reading = Reading(longGloss);
+    EXPECT_TRUE(reading.contains(u"のうりょく"_qs));
+    EXPECT_GT(reading.size(), longGloss.size() / 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Every gloss of the word table reaches the Japanese voice as kana (and
+// English for the English voice): no kanji named as a "Chinese letter", no
+// digit read one by one.
+TEST(SpeechText, LeavesNoKanjiOrDigitInAnyGlossOfTheWordTable) {
+    const QStringList lines = Lines(TOLVIK_SPEECH_TEST_DATA "/../../data/words.tsv");
+    EXPECT_GT(lines.size(), 4000);
+    QStringList unread;
+    for (const QString& line : lines) {
+        const QString gloss = line.section(u'\t', 2, 2);
+        for (const SpeechPart& part : JapaneseSpeech(Request(gloss))) {
+            if (part.language != Language::Japanese) continue;
+            for (const QChar c : part.text)
+                if (c.isDigit() || (c >= u'\u4E00' && c <= u'\u9FFF') || c == u'々') unread << gloss + u" → "_qs + part.text;
+        }
+    }
+    unread.removeDuplicates();
+    EXPECT_TRUE(unread.isEmpty()) << qPrintable(unread.join(u'\n'));
 }
 
 }  // namespace

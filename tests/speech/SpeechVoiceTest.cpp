@@ -5,7 +5,9 @@
 #include "platform/Errors.h"
 #include "platform/voice/Voice.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using platform::RuntimeError;
@@ -107,8 +109,9 @@ TEST_F(SpeechVoiceTest, TheJapaneseVoiceSpeaksKanjiAsTheirKanaReading) {
     };
     const Case cases[] = {
         {"能力，才能", "のうりょく，さいのう"},
-        {"１０億", "10おく"},
+        {"１０億", "じゅうおく"},
         {"行った", "いった"},
+        {"１７歳", "じゅうななさい"},
     };
     for (const Case& c : cases) {
         const Wav written = Heard(*voice, c.written);
@@ -118,6 +121,39 @@ TEST_F(SpeechVoiceTest, TheJapaneseVoiceSpeaksKanjiAsTheirKanaReading) {
     }
     // The number is spoken, not dropped.
     EXPECT_GT(Heard(*voice, "１０億").Seconds(), Heard(*voice, "億").Seconds() + 0.15);
+}
+
+// English in a gloss is spoken by the English voice within the one sound of
+// the utterance (the order of the parts shows in the reading file below).
+TEST_F(SpeechVoiceTest, TheJapaneseVoiceLeavesEnglishToTheEnglishVoiceInPlace) {
+    const std::unique_ptr<SpVoice> voice = CreateSpVoice();
+    const Wav english = Heard(*voice, "on behalf of");
+    voice->SetVoice(Japanese(*voice));
+    const Wav japanese = Heard(*voice, "でなになにに代わって");
+    const Wav gloss = Heard(*voice, "on behalf ofでなになにに代わって");
+
+    EXPECT_NEAR(gloss.Seconds(), english.Seconds() + japanese.Seconds(), 0.02 * gloss.Seconds()) << "one sound";
+    // Spelled by the Japanese voice, the letters would take far longer.
+    EXPECT_LT(english.Seconds(), 1.5);
+}
+
+// The diagnosis seam: one line per utterance with the text of each part.
+TEST_F(SpeechVoiceTest, WritesWhatItReadsToTheReadingFile) {
+    const QString path = WavPath() + ".txt";
+    qputenv(platform::voice::kReadingFileVariable, path.toLocal8Bit());
+    const std::unique_ptr<SpVoice> voice = CreateSpVoice();
+    voice->Speak("hello\nthere");
+    voice->SetVoice(Japanese(*voice));
+    voice->Speak("（on behalf ofで）なになにに代わって");
+    voice->Speak("１７歳");
+    qunsetenv(platform::voice::kReadingFileVariable);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()),
+              "hello there\n"
+              "（\ton behalf of\tで）なになににかわって\n"
+              "じゅうななさい\n");
 }
 
 TEST_F(SpeechVoiceTest, AnEmptyTextIsSilent) {

@@ -38,3 +38,28 @@ TEST_F(SpeechTimeLimit, LeavesARunThatEndsInTimeAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SpeechTimeLimit, AnExtensionMovesTheEndLater) {
+    EXPECT_EXIT(
+        {
+            tolvik::TimeLimit limit(200ms);
+            for (int i = 0; i < 6; ++i) {
+                limit.Extend(100ms);
+                std::this_thread::sleep_for(100ms);
+            }
+            std::_Exit(3);  // 600 ms in, past the first end
+        },
+        ::testing::ExitedWithCode(3), "");
+    EXPECT_EXIT(
+        {
+            tolvik::TimeLimit limit(100ms);
+            limit.Extend(100ms);
+            std::this_thread::sleep_for(20s);  // stuck beyond the extended end
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

@@ -1,0 +1,294 @@
+#include "platform/voice/NumberReading.h"
+
+#include <array>
+#include <map>
+#include <vector>
+
+namespace platform::voice {
+namespace {
+
+// The last element of a number as read aloud decides the sound changes of
+// the counter after it: a digit 1 to 9, or a bare ten, hundred, thousand,
+// or one of the large units.
+enum Last : int { kTen = 10, kHundred = 100, kThousand = 1000, kLargeUnit = 10000 };
+
+struct Reading {
+    QString text;
+    int last = 0;        // a digit 0..9, or one of Last
+    qint64 value = -1;   // the whole number, -1 when it has decimals or is read digit by digit
+};
+
+const std::array<QString, 10> kDigits{u"れい"_qs, u"いち"_qs, u"に"_qs, u"さん"_qs, u"よん"_qs, u"ご"_qs, u"ろく"_qs, u"なな"_qs, u"はち"_qs, u"きゅう"_qs};
+const std::array<QString, 10> kHundreds{u""_qs, u"ひゃく"_qs, u"にひゃく"_qs, u"さんびゃく"_qs, u"よんひゃく"_qs,
+                                        u"ごひゃく"_qs, u"ろっぴゃく"_qs, u"ななひゃく"_qs, u"はっぴゃく"_qs, u"きゅうひゃく"_qs};
+const std::array<QString, 10> kThousands{u""_qs, u"せん"_qs, u"にせん"_qs, u"さんぜん"_qs, u"よんせん"_qs,
+                                         u"ごせん"_qs, u"ろくせん"_qs, u"ななせん"_qs, u"はっせん"_qs, u"きゅうせん"_qs};
+const std::array<QString, 4> kLargeUnits{u""_qs, u"まん"_qs, u"おく"_qs, u"ちょう"_qs};
+constexpr int kMaxDigits = 16;  // up to the 兆 range
+
+// Reads 1..9999; `last` gets the element read last.
+QString GroupReading(int group, bool beforeUnit, int& last) {
+    QString out;
+    const int thousands = group / 1000, hundreds = group / 100 % 10, tens = group / 10 % 10, units = group % 10;
+    if (thousands) {
+        out += thousands == 1 && beforeUnit ? u"いっせん"_qs : kThousands[thousands];
+        last = kThousand;
+    }
+    if (hundreds) {
+        out += kHundreds[hundreds];
+        last = kHundred;
+    }
+    if (tens) {
+        out += (tens == 1 ? QString() : kDigits[tens]) + u"じゅう"_qs;
+        last = kTen;
+    }
+    if (units) {
+        out += kDigits[units];
+        last = units;
+    }
+    return out;
+}
+
+Reading IntegerReading(qint64 value) {
+    if (value == 0) return {u"ゼロ"_qs, 0, 0};
+    Reading reading{{}, 0, value};
+    std::vector<int> groups;  // lowest first
+    for (qint64 rest = value; rest > 0; rest /= 10000) groups.push_back(int(rest % 10000));
+    for (int unit = int(groups.size()) - 1; unit >= 0; --unit) {
+        const int group = groups[unit];
+        if (!group) continue;
+        if (unit > 0 && group == 1) {
+            // 一万, 一億 are いちまん, いちおく; 一兆 is いっちょう.
+            reading.text += unit == 3 ? u"いっ"_qs : u"いち"_qs;
+        } else {
+            reading.text += GroupReading(group, unit > 0, reading.last);
+        }
+        if (unit > 0) {
+            reading.text += kLargeUnits[unit];
+            reading.last = kLargeUnit;
+        }
+    }
+    return reading;
+}
+
+// The last element read with a small っ for the counters that double the
+// consonant after it (いっかい, ろっぴゃく, はっさい, じゅっぷん).
+QString Geminated(const Reading& number) {
+    static const std::map<int, std::pair<QString, QString>> kGeminates{
+        {1, {u"いち"_qs, u"いっ"_qs}},       {6, {u"ろく"_qs, u"ろっ"_qs}},
+        {8, {u"はち"_qs, u"はっ"_qs}},       {kTen, {u"じゅう"_qs, u"じゅっ"_qs}},
+        {kHundred, {u"ひゃく"_qs, u"ひゃっ"_qs}},
+    };
+    const auto found = kGeminates.find(number.last);
+    if (found == kGeminates.end() || !number.text.endsWith(found->second.first)) return number.text;
+    return number.text.chopped(found->second.first.size()) + found->second.second;
+}
+
+// How a counter changes the number before it and itself.
+enum class Sound {
+    Plain,        // number as it is: ばい, まい, ばんめ
+    Geminate,     // k-initial counters: いっかい, ろっこ, じゅっかい
+    SGeminate,    // s-initial counters, where 6 stays: いっさい, ろくさい, はっしゅう
+    PGeminate,    // h-initial counters, which turn into p or b: いっぷん, さんぷん, ろっぱい
+};
+
+struct Counter {
+    QString text;
+    QString reading;
+    Sound sound = Sound::Plain;
+    // Readings of the whole phrase for given values (native numbers and
+    // irregular forms): １つ ひとつ, １人 ひとり, ４月 しがつ.
+    std::map<qint64, QString> whole{};
+    // h-counters: the counter after a small っ (いっぷん, ろっぱい), after 3
+    // and the large numbers (さんぷん, さんばい), and after 4 (よんぷん, but
+    // よんはい).
+    QString afterSmallTsu{};
+    QString afterThree{};
+    QString afterFour{};
+};
+
+const std::vector<Counter>& Counters() {
+    static const std::vector<Counter> counters = [] {
+        const QString oClock = u"じ"_qs;
+        std::vector<Counter> list{
+            {u"つ"_qs, u"つ"_qs, Sound::Plain,
+             {{1, u"ひとつ"_qs}, {2, u"ふたつ"_qs}, {3, u"みっつ"_qs}, {4, u"よっつ"_qs}, {5, u"いつつ"_qs},
+              {6, u"むっつ"_qs}, {7, u"ななつ"_qs}, {8, u"やっつ"_qs}, {9, u"ここのつ"_qs}, {10, u"とお"_qs}}},
+            {u"人前"_qs, u"にんまえ"_qs, Sound::Plain, {{4, u"よにんまえ"_qs}, {7, u"しちにんまえ"_qs}}},
+            {u"人"_qs, u"にん"_qs, Sound::Plain,
+             {{1, u"ひとり"_qs}, {2, u"ふたり"_qs}, {4, u"よにん"_qs}, {7, u"しちにん"_qs}}},
+            {u"組"_qs, u"くみ"_qs, Sound::Plain, {{1, u"ひとくみ"_qs}, {2, u"ふたくみ"_qs}}},
+            {u"切れ"_qs, u"きれ"_qs, Sound::Plain, {{1, u"ひときれ"_qs}, {2, u"ふたきれ"_qs}}},
+            {u"日間"_qs, u"にちかん"_qs, Sound::Plain,
+             {{2, u"ふつかかん"_qs}, {3, u"みっかかん"_qs}, {4, u"よっかかん"_qs}, {5, u"いつかかん"_qs},
+              {6, u"むいかかん"_qs}, {7, u"なのかかん"_qs}, {8, u"ようかかん"_qs}, {9, u"ここのかかん"_qs},
+              {10, u"とおかかん"_qs}}},
+            // A count of days; the first of a month (ついたち) is not among our texts.
+            {u"日"_qs, u"にち"_qs, Sound::Plain,
+             {{2, u"ふつか"_qs}, {3, u"みっか"_qs}, {4, u"よっか"_qs}, {5, u"いつか"_qs}, {6, u"むいか"_qs},
+              {7, u"なのか"_qs}, {8, u"ようか"_qs}, {9, u"ここのか"_qs}, {10, u"とおか"_qs},
+              {14, u"じゅうよっか"_qs}, {20, u"はつか"_qs}, {24, u"にじゅうよっか"_qs}}},
+            {u"か月"_qs, u"かげつ"_qs, Sound::Geminate},
+            {u"ヶ月"_qs, u"かげつ"_qs, Sound::Geminate},
+            {u"カ月"_qs, u"かげつ"_qs, Sound::Geminate},
+            {u"月"_qs, u"がつ"_qs, Sound::Plain, {{4, u"しがつ"_qs}, {7, u"しちがつ"_qs}, {9, u"くがつ"_qs}}},
+            {u"年間"_qs, u"ねんかん"_qs, Sound::Plain, {{4, u"よねんかん"_qs}}},
+            {u"年"_qs, u"ねん"_qs, Sound::Plain, {{4, u"よねん"_qs}}},
+            {u"時間"_qs, u"じかん"_qs, Sound::Plain, {{4, u"よじかん"_qs}, {7, u"しちじかん"_qs}, {9, u"くじかん"_qs}}},
+            {u"時"_qs, oClock, Sound::Plain,
+             {{0, u"れいじ"_qs}, {4, u"よじ"_qs}, {7, u"しちじ"_qs}, {9, u"くじ"_qs}}},
+            {u"分の"_qs, u"ぶんの"_qs, Sound::Plain},
+            {u"分"_qs, u"ふん"_qs, Sound::PGeminate, {}, u"ぷん"_qs, u"ぷん"_qs, u"ぷん"_qs},
+            {u"杯"_qs, u"はい"_qs, Sound::PGeminate, {}, u"ぱい"_qs, u"ばい"_qs, u"はい"_qs},
+            {u"秒"_qs, u"びょう"_qs},
+            {u"歳"_qs, u"さい"_qs, Sound::SGeminate, {{20, u"はたち"_qs}}},
+            {u"才"_qs, u"さい"_qs, Sound::SGeminate, {{20, u"はたち"_qs}}},
+            {u"週間"_qs, u"しゅうかん"_qs, Sound::SGeminate},
+            {u"周"_qs, u"しゅう"_qs, Sound::SGeminate},
+            {u"回"_qs, u"かい"_qs, Sound::Geminate},
+            {u"階"_qs, u"かい"_qs, Sound::Geminate, {{3, u"さんがい"_qs}}},
+            {u"個"_qs, u"こ"_qs, Sound::Geminate},
+            {u"学期"_qs, u"がっき"_qs},
+            {u"番目"_qs, u"ばんめ"_qs},
+            {u"番"_qs, u"ばん"_qs},
+            {u"倍"_qs, u"ばい"_qs},
+            {u"枚"_qs, u"まい"_qs},
+            {u"話"_qs, u"わ"_qs},
+            {u"段"_qs, u"だん"_qs},
+            {u"乗"_qs, u"じょう"_qs},
+            {u"重"_qs, u"じゅう"_qs},
+            {u"代"_qs, u"だい"_qs},
+            {u"度"_qs, u"ど"_qs},
+            {u"点"_qs, u"てん"_qs},
+            {u"円"_qs, u"えん"_qs, Sound::Plain, {{4, u"よえん"_qs}}},
+        };
+        return list;
+    }();
+    return counters;
+}
+
+// The counter at `at` in `text`, longest first; nothing when none.
+const Counter* CounterAt(const QString& text, qsizetype at) {
+    const Counter* best = nullptr;
+    for (const Counter& counter : Counters())
+        if (QStringView(text).mid(at).startsWith(counter.text) &&
+            (!best || counter.text.size() > best->text.size()))
+            best = &counter;
+    return best;
+}
+
+QString WithCounter(const Reading& number, const Counter& counter) {
+    if (number.value >= 0) {
+        const auto whole = counter.whole.find(number.value);
+        if (whole != counter.whole.end()) return whole->second;
+    }
+    switch (counter.sound) {
+    case Sound::Plain:
+        return number.text + counter.reading;
+    case Sound::Geminate:
+        return Geminated(number) + counter.reading;
+    case Sound::SGeminate:
+        return (number.last == 6 ? number.text : Geminated(number)) + counter.reading;
+    case Sound::PGeminate:
+        if (number.last == 3 || number.last == kThousand || number.last == kLargeUnit)
+            return number.text + counter.afterThree;
+        if (number.last == 4) return number.text + counter.afterFour;
+        if (Geminated(number) != number.text) return Geminated(number) + counter.afterSmallTsu;
+        return number.text + counter.reading;
+    }
+    return number.text + counter.reading;
+}
+
+bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// A number at `at`: its digits, with group commas and a decimal point.
+struct NumberText {
+    QString integer;
+    QString decimals;
+    qsizetype end = 0;
+};
+
+NumberText ScanNumber(const QString& text, qsizetype at) {
+    NumberText number;
+    qsizetype i = at;
+    while (i < text.size() && IsDigit(text[i])) number.integer += text[i++];
+    // "1,000": a comma before exactly three digits groups them.
+    while (i + 3 < text.size() && text[i] == u',' && IsDigit(text[i + 1]) && IsDigit(text[i + 2]) &&
+           IsDigit(text[i + 3]) && (i + 4 >= text.size() || !IsDigit(text[i + 4]))) {
+        number.integer += text.mid(i + 1, 3);
+        i += 4;
+    }
+    if (i + 1 < text.size() && text[i] == u'.' && IsDigit(text[i + 1])) {
+        ++i;
+        while (i < text.size() && IsDigit(text[i])) number.decimals += text[i++];
+    }
+    number.end = i;
+    return number;
+}
+
+QString DigitByDigit(const QString& digits) {
+    QString out;
+    for (const QChar c : digits) out += c == u'0' ? u"ゼロ"_qs : kDigits[c.unicode() - u'0'];
+    return out;
+}
+
+// The number with the large units written after it (１００万, １０億).
+Reading NumberReading(NumberText number, const QString& text, qsizetype& end) {
+    static const QString kUnits = u"万億兆"_qs;
+    if (number.decimals.isEmpty()) {
+        while (end < text.size() && kUnits.contains(text[end])) {
+            const int zeros = 4 * (int(kUnits.indexOf(text[end])) + 1);
+            number.integer += QString(zeros, u'0');
+            ++end;
+        }
+    }
+    QString digits = number.integer;
+    while (digits.size() > 1 && digits.startsWith(u'0')) digits.remove(0, 1);
+    if (digits.size() > kMaxDigits) return {DigitByDigit(number.integer), number.integer.back().unicode() - u'0', -1};
+    Reading reading = IntegerReading(digits.toLongLong());
+    if (reading.value == 0 && !number.decimals.isEmpty()) reading.text = kDigits[0];
+    if (number.decimals.isEmpty()) return reading;
+
+    // 2.54 is に てん ご よん; the point after 1, 8 and ten doubles its consonant.
+    Reading decimal{(reading.last == 1 || reading.last == 8 || reading.last == kTen ? Geminated(reading)
+                                                                                    : reading.text) +
+                        u"てん"_qs + DigitByDigit(number.decimals),
+                    number.decimals.back().unicode() - u'0', -1};
+    return decimal;
+}
+
+}  // namespace
+
+std::vector<NumberSpan> FindNumbers(const QString& text) {
+    std::vector<NumberSpan> numbers;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (!IsDigit(text[i])) {
+            ++i;
+            continue;
+        }
+        const NumberText number = ScanNumber(text, i);
+        qsizetype end = number.end;
+        const Reading reading = NumberReading(number, text, end);
+        QString spoken = reading.text;
+        if (const Counter* counter = CounterAt(text, end)) {
+            spoken = WithCounter(reading, *counter);
+            end += counter->text.size();
+        }
+        numbers.push_back({i, end - i, spoken});
+        i = end;
+    }
+    return numbers;
+}
+
+QString WithNumbersRead(const QString& text, const std::vector<NumberSpan>& numbers) {
+    QString out;
+    qsizetype at = 0;
+    for (const NumberSpan& number : numbers) {
+        out += text.mid(at, number.start - at) + number.reading;
+        at = number.start + number.length;
+    }
+    return out + text.mid(at);
+}
+
+}  // namespace platform::voice
