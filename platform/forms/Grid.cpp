@@ -351,8 +351,8 @@ void Grid::ApplyRowHeight() {
     if (!IsCreated()) return;
     const ProgramScroll program(programScrolls_);
     QTableView* view = View();
-    // Two pixels above and below the line box, and the grid line.
-    const int height = QFontMetrics(view->font()).height() + 5;
+    // Room above and below the line box, and the grid line.
+    const int height = QFontMetrics(view->font()).height() + 4;
     view->horizontalHeader()->setFont(view->font());
     view->verticalHeader()->setMinimumSectionSize(1);
     view->verticalHeader()->setDefaultSectionSize(height);
