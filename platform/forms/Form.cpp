@@ -88,6 +88,9 @@ bool FormWindow::event(QEvent* event) {
 Form::Form(QString name, ScaleMode scale) : name_(std::move(name)), scale_(scale) {}
 
 Form::~Form() {
+    // A window closed moments ago may still wait for the event loop to
+    // delete it; it must not outlive the object it reports to.
+    for (const QPointer<FormWindow>& closed : closedWindows_) delete closed.data();
     if (!window_) return;
     --LoadedForms();
     delete window_.data();
@@ -140,6 +143,8 @@ void Form::Unload() {
     window_ = nullptr;
     window->hide();
     window->deleteLater();
+    std::erase_if(closedWindows_, [](const QPointer<FormWindow>& closed) { return !closed; });
+    closedWindows_.emplace_back(window);
     unloading_ = false;
     if (--LoadedForms() == 0 && RunEndedHandler()) RunEndedHandler()();
 }

@@ -104,6 +104,7 @@ private:
     QString name_;
     ScaleMode scale_;
     QPointer<FormWindow> window_;
+    std::vector<QPointer<FormWindow>> closedWindows_;  // unloaded, deletion pending
     std::vector<Control*> controls_;
     std::vector<QPointer<QWidget>> tabOrder_;
     bool building_ = false;

@@ -222,7 +222,11 @@ protected:
     }
     bool viewportEvent(QEvent* event) override {
         TrackHeld(event->type(), held_);
-        return grid_.DeliverInput(this, IsUserInput(event->type()), [&] { return QTableView::viewportEvent(event); });
+        const bool handled =
+            grid_.DeliverInput(this, IsUserInput(event->type()), [&] { return QTableView::viewportEvent(event); });
+        // A drag past the edge scrolls while the button is held, not after.
+        if (event->type() == QEvent::MouseButtonRelease) stopAutoScroll();
+        return handled;
     }
     void changeEvent(QEvent* event) override {
         QTableView::changeEvent(event);

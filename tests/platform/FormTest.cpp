@@ -124,6 +124,21 @@ TEST(Form, ClosingFromItsOwnHandlerIsSafe) {
     EXPECT_EQ(probe.ends, 1);
 }
 
+// A window closed moments ago goes with its object, so that no late event
+// (an activation, say) reaches a window whose object is gone.
+TEST(Form, AClosedWindowGoesWithItsObject) {
+    QPointer<QWidget> window;
+    {
+        RunEndProbe probe;
+        ProbeForm form;
+        form.Show();
+        window = form.Window();
+        form.Unload();
+        EXPECT_TRUE(window);  // waits for the event loop
+    }
+    EXPECT_FALSE(window);
+}
+
 TEST(Form, CloseBoxUnloads) {
     RunEndProbe probe;
     ProbeForm form;
