@@ -301,8 +301,9 @@ void Grid::Create(Container& container, const Rect& rect, int cols, int fixedCol
     programScrolls_ = userInput_ = 0;
     barAction_ = userMoved_ = reportPending_ = false;
     for (QScrollBar* bar : {view->verticalScrollBar(), view->horizontalScrollBar()}) {
-        // An action on a bar outside the user's input (none the program
-        // makes) comes before its move: the move is looked at afterwards.
+        // An action on a bar that comes without an input event (from
+        // assistive technology, say) precedes its move: the move is looked
+        // at once it is done.
         QObject::connect(bar, &QScrollBar::actionTriggered, view, [this, view](int) {
             if (view != Widget()) return;
             barAction_ = true;

@@ -136,7 +136,8 @@ TEST_F(StartWindowTest, RosterRowsFitTheirFontAndTheTrainerButtonItsColour) {
     EXPECT_EQ(Start().grdName.View()->font().pixelSize(), 16);
     ExpectGridFitsItsFont(Start().grdName);
     const QImage face = Start().Command4.Widget()->grab().toImage();
-    for (QPoint at : {QPoint(4, face.height() / 2), QPoint(face.width() - 5, 4), QPoint(face.width() / 2, face.height() - 5)})
+    const int w = face.width(), h = face.height();
+    for (QPoint at : {QPoint(4, h / 2), QPoint(w - 5, 4), QPoint(w / 2, h - 5)})
         EXPECT_EQ(face.pixelColor(at).name(), "#ffff80") << at.x() << "," << at.y();
 }
 

@@ -665,8 +665,10 @@ TEST_F(TrainerWindowTest, EveryUserScrollOfTheGridSnapsBack) {
         {"Ctrl+End", [&] { QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier); }},
         {"arrow keys", [&] { for (int i = 0; i < 40; ++i) QTest::keyClick(view, Qt::Key_Down); }},
         {"wheel", [&] { Wheel(view->viewport(), 3); }},
-        {"scroll bar trough", [&] { QTest::mouseClick(bar, Qt::LeftButton, {}, ScrollBarPoint(bar, QStyle::SC_ScrollBarAddPage)); }},
-        {"scroll bar arrow", [&] { QTest::mouseClick(bar, Qt::LeftButton, {}, ScrollBarPoint(bar, QStyle::SC_ScrollBarAddLine)); }},
+        {"scroll bar trough",
+         [&] { QTest::mouseClick(bar, Qt::LeftButton, {}, ScrollBarPoint(bar, QStyle::SC_ScrollBarAddPage)); }},
+        {"scroll bar arrow",
+         [&] { QTest::mouseClick(bar, Qt::LeftButton, {}, ScrollBarPoint(bar, QStyle::SC_ScrollBarAddLine)); }},
         {"thumb drag", [&] {
              const QPoint thumb = ScrollBarPoint(bar, QStyle::SC_ScrollBarSlider);
              QTest::mousePress(bar, Qt::LeftButton, {}, thumb);
@@ -688,7 +690,8 @@ TEST_F(TrainerWindowTest, EveryUserScrollOfTheGridSnapsBack) {
     QObject::connect(bar, &QScrollBar::valueChanged, bar, [&] { ++moves; });
     for (const Case& c : cases) {
         // The user clicks the word on show, then scrolls.
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(t.grdData.Model()->index(1, 2)).center());
+        const QPoint shown = view->visualRect(t.grdData.Model()->index(1, 2)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, shown);
         moves = 0;
         c.scroll();
         QTest::qWait(20);
@@ -697,7 +700,7 @@ TEST_F(TrainerWindowTest, EveryUserScrollOfTheGridSnapsBack) {
         EXPECT_EQ(t.CurRow, 2) << c.how;
         ExpectConsistent();
     }
-    QTest::keyClick(view, Qt::Key_PageDown);  // closed before the snap-back has run
+    QTest::keyClick(view, Qt::Key_PageDown);  // and the window is closed at once
     t.Unload();
     const QByteArray saved = ReadBytes("OpTangoData001.txt");
     EXPECT_EQ(saved.split(',').value(7), "\"2\"") << saved.toStdString();
@@ -737,8 +740,10 @@ TEST_F(TrainerWindowTest, ColouredButtonsShowTheirOwnColour) {
     };
     for (const Case& c : {Case{&t.btnAuto(0), QColor(0, 255, 255)}, Case{&t.help.btnHelp(1), QColor(255, 255, 192)}}) {
         const QImage face = c.button->Widget()->grab().toImage();
-        for (QPoint at : {QPoint(4, face.height() / 2), QPoint(face.width() - 5, 4), QPoint(face.width() - 5, face.height() - 5)})
-            EXPECT_EQ(face.pixelColor(at).name(), c.colour.name()) << c.button->Caption().toStdString() << " at " << at.x() << "," << at.y();
+        const int w = face.width(), h = face.height();
+        for (QPoint at : {QPoint(4, h / 2), QPoint(w - 5, 4), QPoint(w - 5, h - 5)})
+            EXPECT_EQ(face.pixelColor(at).name(), c.colour.name())
+                << c.button->Caption().toStdString() << " at " << at.x() << "," << at.y();
     }
 }
 
@@ -760,7 +765,8 @@ TEST_F(TrainerWindowTest, ARebuildPaintsNoFrameWithoutTheList) {
             if (event->type() != QEvent::Paint || !watched->isWidgetType() || !grid_->isHidden()) return false;
             auto* widget = static_cast<QWidget*>(watched);
             if (widget->window() != window_) return false;
-            const QRect painted = static_cast<QPaintEvent*>(event)->rect().translated(widget->mapTo(window_, QPoint(0, 0)));
+            const QRect painted =
+                static_cast<QPaintEvent*>(event)->rect().translated(widget->mapTo(window_, QPoint(0, 0)));
             (painted.intersects(area_) ? bare : elsewhere) += 1;
             return false;
         }
