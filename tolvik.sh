@@ -29,15 +29,18 @@ install_missing_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# build [CMAKE_OPTION...]: configures and builds in ./build. Ninja builds in
+# parallel; CMAKE_BUILD_PARALLEL_LEVEL limits it.
 build() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build --parallel
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build build
 }
 
 case "${1:-}" in
   run)
     install_missing_packages
-    build
+    # Only the programs and what they ship: no tests, no benchmarks.
+    build -DTOLVIK_BUILD_TESTS=OFF -DTOLVIK_BUILD_BENCH=OFF
     cmake --install build --prefix "$root/install" >/dev/null
     # User files live in the data folder, apart from the installation; the
     # help text ships with the program and is brought up to date each start.
@@ -49,7 +52,7 @@ case "${1:-}" in
     ;;
   test)
     install_missing_packages
-    build
+    build -DTOLVIK_BUILD_TESTS=ON -DTOLVIK_BUILD_BENCH=ON
     cd build
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)"
     ;;

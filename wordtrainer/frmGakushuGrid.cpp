@@ -503,6 +503,8 @@ void frmGakushuGrid::GridDataMakeProc() {
     for (Label* label : {&lblWord, &lblImi, &lblTango, &lblYomi, &lblKanren}) label->SetCaption(kBlank);
     txtImi.SetText(kBlank);
 
+    // The list band shows its last picture until the list is back.
+    const PaintHold hold(Frame4);
     grdData.SetVisible(false);
     grdData.BeginUpdate();
     grdData.SetRows(1);

@@ -173,6 +173,18 @@ void Control::SetToolTip(const QString& text) {
     if (widget_) widget_->setToolTip(text);
 }
 
+PaintHold::PaintHold(const Control& control) {
+    QWidget* widget = control.Widget();
+    if (widget && widget->updatesEnabled()) {
+        widget_ = widget;
+        widget->setUpdatesEnabled(false);
+    }
+}
+
+PaintHold::~PaintHold() {
+    if (widget_) widget_->setUpdatesEnabled(true);
+}
+
 void Control::SetForeColor(const QColor& color) {
     if (!widget_) return;
     QPalette palette = widget_->palette();

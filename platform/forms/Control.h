@@ -56,7 +56,7 @@ public:
     QFont Font() const;
     void SetToolTip(const QString& text);
     void SetForeColor(const QColor& color);
-    void SetBackColor(const QColor& color);
+    virtual void SetBackColor(const QColor& color);
 
     // Mouse press, move and release on the control's own surface, with the
     // pointer relative to the control, in its container's unit.
@@ -102,6 +102,21 @@ private:
     MouseHandler mouseDown_, mouseMove_, mouseUp_;
     std::function<void(int&, int)> keyDown_;
     std::function<void(int&)> keyPress_;
+};
+
+// While it lives, a control and everything in it keep the picture they
+// last showed on the screen; they are painted anew when it ends. For work
+// that passes through states the user should not see, such as a list
+// hidden while it is refilled.
+class PaintHold {
+public:
+    explicit PaintHold(const Control& control);
+    ~PaintHold();
+    PaintHold(const PaintHold&) = delete;
+    PaintHold& operator=(const PaintHold&) = delete;
+
+private:
+    QPointer<QWidget> widget_;
 };
 
 // The modifier state as the key and mouse events report it.

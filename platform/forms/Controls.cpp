@@ -138,6 +138,11 @@ void CommandButton::SetCaption(const QString& caption) {
     if (IsCreated()) As<QPushButton>(*this)->setText(caption);
 }
 
+void CommandButton::SetBackColor(const QColor& color) {
+    Control::SetBackColor(color);
+    if (IsCreated()) As<ButtonWidget>(*this)->setFace(color);
+}
+
 // ---- TextBox ----
 
 void TextBox::Create(Container& container, const Rect& rect, const QString& text) {

@@ -38,11 +38,14 @@ public:
     void Create(Container& container, const Rect& rect, Kind kind);
 };
 
+// A button with a back colour is drawn flat in exactly that colour; one
+// without keeps the style's look.
 class CommandButton : public Control {
 public:
     void Create(Container& container, const Rect& rect, const QString& caption);
     QString Caption() const;
     void SetCaption(const QString& caption);
+    void SetBackColor(const QColor& color) override;
     void OnClick(Handler handler) { click_ = std::move(handler); }
 
 private:

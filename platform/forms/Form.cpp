@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QRadioButton>
 #include <QScreen>
 #include <algorithm>
 
@@ -87,6 +88,9 @@ bool FormWindow::event(QEvent* event) {
 Form::Form(QString name, ScaleMode scale) : name_(std::move(name)), scale_(scale) {}
 
 Form::~Form() {
+    // A window closed moments ago may still wait for the event loop to
+    // delete it; it must not outlive the object it reports to.
+    for (const QPointer<FormWindow>& closed : closedWindows_) delete closed.data();
     if (!window_) return;
     --LoadedForms();
     delete window_.data();
@@ -105,7 +109,7 @@ void Form::Show() {
             topEdgePending_ = false;
             MoveToTopEdge();
         }
-        if (initialFocus_ && initialFocus_->IsCreated()) initialFocus_->SetFocus();
+        GiveInitialFocus();
     } else {
         window_->show();
     }
@@ -134,11 +138,13 @@ void Form::Unload() {
     Form_Unload();
     for (Control* control : controls_) control->Detach();
     controls_.clear();
-    initialFocus_ = nullptr;
+    tabOrder_.clear();
     FormWindow* window = window_;
     window_ = nullptr;
     window->hide();
     window->deleteLater();
+    std::erase_if(closedWindows_, [](const QPointer<FormWindow>& closed) { return !closed; });
+    closedWindows_.emplace_back(window);
     unloading_ = false;
     if (--LoadedForms() == 0 && RunEndedHandler()) RunEndedHandler()();
 }
@@ -180,8 +186,40 @@ void Form::SetTabOrder(std::initializer_list<Control*> controls) {
     for (Control* control : controls) {
         if (!control->Widget()) continue;
         if (previous) QWidget::setTabOrder(previous, control->Widget());
-        else initialFocus_ = control;
+        tabOrder_.emplace_back(control->Widget());
         previous = control->Widget();
+    }
+}
+
+namespace {
+
+// Whether the user can see `widget` and reach it with the keyboard: shown,
+// enabled, taking the focus by Tab, and not wholly outside a container
+// that clips it. Of a group of option buttons only the selected one is a
+// tab stop.
+bool InReach(QWidget* widget, QWidget* window) {
+    if (!widget || !widget->isEnabled() || !(widget->focusPolicy() & Qt::TabFocus)) return false;
+    if (auto* option = qobject_cast<QRadioButton*>(widget); option && !option->isChecked()) return false;
+    QRect seen(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    for (QWidget* w = widget; w != window; w = w->parentWidget()) {
+        if (!w || w->isHidden()) return false;
+        seen &= QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+    }
+    return !(seen & window->rect()).isEmpty();
+}
+
+}  // namespace
+
+void Form::GiveInitialFocus() {
+    std::vector<QWidget*> order(tabOrder_.begin(), tabOrder_.end());
+    if (order.empty()) {
+        for (QWidget* w = window_->nextInFocusChain(); w && w != window_; w = w->nextInFocusChain()) order.push_back(w);
+    }
+    for (QWidget* widget : order) {
+        if (InReach(widget, window_)) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
     }
 }
 

@@ -68,8 +68,10 @@ public:
     void MoveToTopLeft();
     void SetKeyPreview(bool on) { keyPreview_ = on; }
     bool KeyPreview() const { return keyPreview_; }
-    // The tab order of the controls named, first to last; the first takes
-    // the keyboard focus when the window opens.
+    // The tab order of the controls named, first to last. When the window
+    // opens, the first control in tab order that the user can see and use
+    // takes the keyboard focus; without a tab order of its own the window
+    // goes by the order the controls were made in.
     void SetTabOrder(std::initializer_list<Control*> controls);
 
     // Runs pending window events once, from inside a handler.
@@ -97,12 +99,14 @@ private:
     friend class KeyPreviewFilter;
     void RegisterControl(Control* control);
     void Load();
+    void GiveInitialFocus();
 
     QString name_;
     ScaleMode scale_;
     QPointer<FormWindow> window_;
+    std::vector<QPointer<FormWindow>> closedWindows_;  // unloaded, deletion pending
     std::vector<Control*> controls_;
-    Control* initialFocus_ = nullptr;
+    std::vector<QPointer<QWidget>> tabOrder_;
     bool building_ = false;
     bool unloading_ = false;
     bool keyPreview_ = false;

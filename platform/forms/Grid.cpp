@@ -4,6 +4,7 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/Form.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -177,8 +178,88 @@ public:
 
 // ---- Grid ----
 
+namespace {
+
+bool IsUserInput(QEvent::Type type) {
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+    case QEvent::Wheel: return true;
+    default: return false;
+    }
+}
+
+// Tracks a mouse button held on a widget: while it is, the widget's own
+// timers (a drag past the edge, a held scroll arrow) go on scrolling for
+// the user.
+void TrackHeld(QEvent::Type type, bool& held) {
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) held = true;
+    if (type == QEvent::MouseButtonRelease) held = false;
+}
+
+// Marks the grid's own scrolling for the length of a call.
+struct ProgramScroll {
+    explicit ProgramScroll(int& count) : count(count) { ++count; }
+    ~ProgramScroll() { --count; }
+    int& count;
+};
+
+}  // namespace
+
+// The grid's view: hands its events through the grid, which tells the
+// user's scrolling from the program's, and keeps the rows fitting its font.
+class GridView : public QTableView {
+public:
+    explicit GridView(Grid& grid) : grid_(grid) {}
+
+protected:
+    bool event(QEvent* event) override {
+        const bool user = event->type() == QEvent::KeyPress || (event->type() == QEvent::Timer && held_);
+        return grid_.DeliverInput(this, user, [&] { return QTableView::event(event); });
+    }
+    bool viewportEvent(QEvent* event) override {
+        TrackHeld(event->type(), held_);
+        const bool handled =
+            grid_.DeliverInput(this, IsUserInput(event->type()), [&] { return QTableView::viewportEvent(event); });
+        // A drag past the edge scrolls while the button is held, not after.
+        if (event->type() == QEvent::MouseButtonRelease) stopAutoScroll();
+        return handled;
+    }
+    void changeEvent(QEvent* event) override {
+        QTableView::changeEvent(event);
+        if (event->type() == QEvent::FontChange && this == grid_.Widget()) grid_.ApplyRowHeight();
+    }
+
+private:
+    Grid& grid_;
+    bool held_ = false;
+};
+
+class GridScrollBar : public QScrollBar {
+public:
+    GridScrollBar(Qt::Orientation orientation, Grid& grid, QWidget* view)
+        : QScrollBar(orientation), grid_(grid), view_(view) {
+        setStyle(ScrollBarStyle());
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        TrackHeld(event->type(), held_);
+        const bool user = IsUserInput(event->type()) || (event->type() == QEvent::Timer && held_);
+        return grid_.DeliverInput(view_, user, [&] { return QScrollBar::event(event); });
+    }
+
+private:
+    Grid& grid_;
+    QWidget* view_;
+    bool held_ = false;
+};
+
 void Grid::Create(Container& container, const Rect& rect, int cols, int fixedCols) {
-    auto* view = new QTableView;
+    auto* view = new GridView(*this);
     model_ = new GridModel;
     model_->setParent(view);
     model_->SetCols(cols);
@@ -195,8 +276,8 @@ void Grid::Create(Container& container, const Rect& rect, int cols, int fixedCol
     view->setWordWrap(false);
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    view->verticalScrollBar()->setStyle(ScrollBarStyle());
-    view->horizontalScrollBar()->setStyle(ScrollBarStyle());
+    view->setVerticalScrollBar(new GridScrollBar(Qt::Vertical, *this, view));
+    view->setHorizontalScrollBar(new GridScrollBar(Qt::Horizontal, *this, view));
     widths_.assign(cols, 960.0);  // the grid's default column width
     Attach(container, view, rect);
     for (int c = 0; c < cols; ++c) SetColWidth(c, widths_[c]);
@@ -215,31 +296,78 @@ void Grid::Create(Container& container, const Rect& rect, int cols, int fixedCol
     QObject::connect(model_, &QAbstractItemModel::layoutChanged, view, stale);
     QObject::connect(model_, &QAbstractItemModel::rowsInserted, view, stale);
     QObject::connect(model_, &QAbstractItemModel::rowsRemoved, view, stale);
-    // Scroll reports the user's scrolling of the grid itself (scroll bar,
-    // wheel), not a top row set from code. The action comes before the
-    // move, so the result is looked at once the move is done.
-    QScrollBar* bar = view->verticalScrollBar();
-    QObject::connect(bar, &QScrollBar::actionTriggered, view, [this, view, bar](int) {
-        const int before = bar->value();
-        QTimer::singleShot(0, view, [this, view, bar, before] {
-            if (view == Widget() && HandlersLive() && scroll_ && bar->value() != before) scroll_();
+    // Scroll reports the user's scrolling of the grid itself, not a top row
+    // set from code.
+    programScrolls_ = userInput_ = 0;
+    barAction_ = userMoved_ = reportPending_ = false;
+    for (QScrollBar* bar : {view->verticalScrollBar(), view->horizontalScrollBar()}) {
+        // An action on a bar that comes without an input event (from
+        // assistive technology, say) precedes its move: the move is looked
+        // at once it is done.
+        QObject::connect(bar, &QScrollBar::actionTriggered, view, [this, view](int) {
+            if (view != Widget()) return;
+            barAction_ = true;
+            ReportScrollLater();
         });
+        QObject::connect(bar, &QScrollBar::valueChanged, view, [this, view](int) {
+            if (view == Widget()) ScrollBarMoved();
+        });
+    }
+}
+
+bool Grid::DeliverInput(QWidget* view, bool user, const std::function<bool()>& deliver) {
+    if (!user || view != Widget()) return deliver();
+    ++userInput_;
+    const bool handled = deliver();
+    // The scroll event runs once the widget has done with the input, not
+    // in the middle of its own scrolling.
+    if (--userInput_ == 0 && std::exchange(userMoved_, false)) ReportScroll();
+    return handled;
+}
+
+void Grid::ScrollBarMoved() {
+    if (programScrolls_ > 0) return;
+    if (userInput_ > 0) {
+        userMoved_ = true;  // reported when the input has been handled
+    } else if (barAction_) {
+        userMoved_ = true;
+        ReportScrollLater();
+    }
+}
+
+void Grid::ReportScrollLater() {
+    if (reportPending_) return;
+    reportPending_ = true;
+    QWidget* view = Widget();
+    QTimer::singleShot(0, view, [this, view] {
+        if (view != Widget()) return;
+        reportPending_ = barAction_ = false;
+        if (userInput_ == 0 && std::exchange(userMoved_, false)) ReportScroll();
     });
+}
+
+void Grid::ReportScroll() {
+    if (HandlersLive() && scroll_) scroll_();
 }
 
 QTableView* Grid::View() const { return static_cast<QTableView*>(Widget()); }
 
 void Grid::ApplyRowHeight() {
     if (!IsCreated()) return;
-    const int height = QFontMetrics(View()->font()).height() + 4;
-    View()->verticalHeader()->setMinimumSectionSize(1);
-    View()->verticalHeader()->setDefaultSectionSize(height);
-    View()->horizontalHeader()->setFixedHeight(height);
+    const ProgramScroll program(programScrolls_);
+    QTableView* view = View();
+    // Room above and below the line box, and the grid line.
+    const int height = QFontMetrics(view->font()).height() + 4;
+    view->horizontalHeader()->setFont(view->font());
+    view->verticalHeader()->setMinimumSectionSize(1);
+    view->verticalHeader()->setDefaultSectionSize(height);
+    view->horizontalHeader()->setFixedHeight(height);
 }
 
 int Grid::Rows() const { return IsCreated() ? model_->Rows() : 0; }
 
 void Grid::SetRows(int rows) {
+    const ProgramScroll program(programScrolls_);
     if (IsCreated()) model_->SetRows(rows);
 }
 
@@ -252,23 +380,33 @@ void Grid::SetTextMatrix(int row, int col, const QString& text) {
 }
 
 void Grid::AddItem(const QStringList& fields) {
+    const ProgramScroll program(programScrolls_);
     if (IsCreated()) model_->AppendRow(fields);
 }
 
 void Grid::RemoveItem(int row) {
+    const ProgramScroll program(programScrolls_);
     if (IsCreated()) model_->RemoveRow(row);
 }
 
 void Grid::Clear() {
+    const ProgramScroll program(programScrolls_);
     if (IsCreated()) model_->ClearText();
 }
 
+void Grid::EndUpdate() {
+    const ProgramScroll program(programScrolls_);
+    if (model_) model_->EndBulk();
+}
+
 void Grid::Sort(int col) {
+    const ProgramScroll program(programScrolls_);
     if (IsCreated()) model_->SortRows(col);
 }
 
 void Grid::SetColWidth(int col, double twips) {
     if (!IsCreated() || col < 0 || col >= Cols()) return;
+    const ProgramScroll program(programScrolls_);
     widths_[col] = twips;
     const int pixels = ToPixels(twips, ScaleMode::Twips);
     View()->setColumnHidden(col, pixels <= 0);
@@ -301,17 +439,20 @@ int Grid::Col() const {
 
 void Grid::SetRow(int row) {
     if (!IsCreated() || row < 1 || row >= Rows()) return;
+    const ProgramScroll program(programScrolls_);
     const int col = std::max(Col(), std::min(model_->FixedCols(), Cols() - 1));
     View()->setCurrentIndex(model_->index(row - 1, col));
 }
 
 void Grid::SetCol(int col) {
     if (!IsCreated() || col < 0 || col >= Cols() || Row() < 1) return;
+    const ProgramScroll program(programScrolls_);
     View()->setCurrentIndex(model_->index(Row() - 1, col));
 }
 
 void Grid::LayOutIfStale() const {
     if (!layoutStale_) return;
+    const ProgramScroll program(programScrolls_);
     View()->doItemsLayout();
     layoutStale_ = false;
 }
@@ -324,6 +465,7 @@ int Grid::TopRow() const {
 
 void Grid::SetTopRow(int row) {
     if (!IsCreated() || row < 1 || row >= Rows()) return;
+    const ProgramScroll program(programScrolls_);
     LayOutIfStale();
     View()->verticalScrollBar()->setValue(row - 1);
 }

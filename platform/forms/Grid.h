@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <functional>
 #include <vector>
 
 class QTableView;
@@ -99,21 +100,40 @@ public:
     QTableView* View() const;
 
     void BeginUpdate() { if (model_) model_->BeginBulk(); }
-    void EndUpdate() { if (model_) model_->EndBulk(); }
+    void EndUpdate();
 
     // A click on a cell: the cell becomes current first.
     void OnClick(Handler handler) { click_ = std::move(handler); }
     void OnScroll(Handler handler) { scroll_ = std::move(handler); }
 
 private:
+    friend class GridView;
+    friend class GridScrollBar;
+    // Rows and header as high as the grid's font needs, the header in that
+    // font too; run whenever the font changes.
     void ApplyRowHeight();
     // Brings the view's scroll range up to date after the rows changed.
     void LayOutIfStale() const;
+    // Runs `deliver`, the handling of one event by the grid's view or one
+    // of its scroll bars; `user` says it is the user's input.
+    bool DeliverInput(QWidget* view, bool user, const std::function<bool()>& deliver);
+    void ScrollBarMoved();
+    void ReportScrollLater();
+    void ReportScroll();
 
     GridModel* model_ = nullptr;
     std::vector<double> widths_;
     Handler click_, scroll_;
     mutable bool layoutStale_ = true;
+    // Scrolling by the program (a top row or current cell set from code, a
+    // layout after the rows changed) is never reported.
+    mutable int programScrolls_ = 0;
+    // Depth of the user's input being handled: a key or the mouse on the
+    // grid, or a button held on it.
+    int userInput_ = 0;
+    bool barAction_ = false;
+    bool userMoved_ = false;
+    bool reportPending_ = false;
 };
 
 }  // namespace platform::forms

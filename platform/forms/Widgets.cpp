@@ -19,13 +19,46 @@ void PaintWrappedCaption(QWidget& widget, QPainter& painter, const QRect& area, 
     painter.drawText(QRectF(area), text, option);
 }
 
+void ButtonWidget::setFace(const QColor& colour) {
+    face_ = colour;
+    update();
+}
+
+void ButtonWidget::paintFlatFace(QPainter& painter, const QStyleOptionButton& option) {
+    const QRect r = rect();
+    painter.fillRect(r, face_);
+    const bool sunken = option.state & (QStyle::State_Sunken | QStyle::State_On);
+    const QColor light = palette().color(QPalette::Light), dark = palette().color(QPalette::Dark),
+                 shadow = palette().color(QPalette::Shadow);
+    // Two-pixel edge: light above and left, shadow and dark below and right;
+    // the other way round while pressed.
+    const auto edge = [&](const QRect& box, const QColor& topLeft, const QColor& bottomRight) {
+        painter.setPen(topLeft);
+        painter.drawLine(box.topLeft(), box.topRight());
+        painter.drawLine(box.topLeft(), box.bottomLeft());
+        painter.setPen(bottomRight);
+        painter.drawLine(box.bottomLeft(), box.bottomRight());
+        painter.drawLine(box.topRight(), box.bottomRight());
+    };
+    edge(r, sunken ? shadow : light, sunken ? light : shadow);
+    edge(r.adjusted(1, 1, -1, -1), sunken ? dark : face_, sunken ? face_ : dark);
+    if (option.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = r.adjusted(3, 3, -3, -3);
+        focus.backgroundColor = face_;
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
+}
+
 void ButtonWidget::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
     QStyleOptionButton option;
     initStyleOption(&option);
     const QString caption = option.text;
     option.text.clear();
-    painter.drawControl(QStyle::CE_PushButton, option);
+    if (face_.isValid()) paintFlatFace(painter, option);
+    else painter.drawControl(QStyle::CE_PushButton, option);
     const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).adjusted(1, 0, -1, 0);
     PaintWrappedCaption(*this, painter, area, caption, Qt::AlignCenter);
 }

@@ -5,6 +5,8 @@
 #include <QRadioButton>
 #include <QWidget>
 
+class QStyleOptionButton;
+
 // Qt widgets drawn the way the windows expect, where Qt's own differ.
 namespace platform::forms {
 
@@ -29,13 +31,21 @@ private:
 void PaintWrappedCaption(QWidget& widget, QPainter& painter, const QRect& area, const QString& text,
                          Qt::Alignment alignment);
 
+// A push button; given a face colour it is drawn flat in that colour with
+// a raised edge (sunken while pressed), else as the style draws it.
 class ButtonWidget : public QPushButton {
     Q_OBJECT
 public:
     using QPushButton::QPushButton;
+    void setFace(const QColor& colour);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    void paintFlatFace(QPainter& painter, const QStyleOptionButton& option);
+
+    QColor face_;
 };
 
 // Check boxes and option buttons answer a click anywhere on their surface,

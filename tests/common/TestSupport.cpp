@@ -1,9 +1,12 @@
 #include "common/TestSupport.h"
 
 #include "platform/Cp932.h"
+#include "platform/forms/Grid.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 namespace testing_support {
@@ -50,6 +53,21 @@ QByteArray Cp932(const QString& text) {
     const auto bytes = platform::cp932::Encode(text);
     EXPECT_TRUE(bytes.has_value()) << text.toStdString();
     return bytes.value_or(QByteArray());
+}
+
+void ExpectGridFitsItsFont(const platform::forms::Grid& grid) {
+    const QTableView* view = grid.View();
+    const QFont font = view->font();
+    EXPECT_EQ(view->horizontalHeader()->font(), font);
+    const QFontMetrics metrics(font);
+    const QRect ink = metrics.tightBoundingRect(QStringLiteral("gjpqy漢字"));
+    for (int height : {view->rowHeight(0), view->horizontalHeader()->height()}) {
+        // The line box is centred in the cell above its one-pixel grid line;
+        // the ink keeps a pixel clear of both lines.
+        const int baseline = (height - 1 - metrics.height()) / 2 + metrics.ascent();
+        EXPECT_GE(baseline + ink.top(), 1) << "row height " << height;
+        EXPECT_LE(baseline + ink.bottom(), height - 3) << "row height " << height;
+    }
 }
 
 }  // namespace testing_support

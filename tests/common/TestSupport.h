@@ -7,6 +7,10 @@
 #include <deque>
 #include <vector>
 
+namespace platform::forms {
+class Grid;
+}
+
 namespace testing_support {
 
 // Answers the program's message boxes from a script and keeps what was
@@ -44,5 +48,9 @@ QByteArray ReadBytes(const QString& path);
 void WriteBytes(const QString& path, const QByteArray& bytes);
 // The bytes of `text` in code page 932 (the text must be encodable).
 QByteArray Cp932(const QString& text);
+
+// The grid's header and rows are drawn in the grid's own font, and their
+// height lets descenders and kanji clear the grid lines.
+void ExpectGridFitsItsFont(const platform::forms::Grid& grid);
 
 }  // namespace testing_support

@@ -1,5 +1,6 @@
 #include "exercises/modGakushu.h"
 
+#include <QCryptographicHash>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -47,6 +48,29 @@ TEST(KanjiSets, HoldTheirKanjiInOrder) {
         total += set.size();
     }
     EXPECT_EQ(total, 4080);
+}
+
+// Each set's whole text, order included: the SHA-256 of its UTF-8 bytes.
+TEST(KanjiSets, HoldExactlyTheirTexts) {
+    KanjiSetMake();
+    const char* const digests[] = {
+        "9d05f8cb7f4ea2b58376e6429670155599369d2e8217c69d8b8b0a51ba4a7e6a",
+        "bc882a651a58bd1ef97bda65ef2a0b4f5e5666147c497efbbe28ae222a9d156c",
+        "603eb4fe7f5cef2446de12319dbf6885a80bce46163175dfd871b955aaf3edd7",
+        "407f7bc5699e8dccf9f37e1ee2f806b599c143630e67138dbbd169dd7a8fa14b",
+        "dc35807af80d653cad89e42897c72ae67bae01fe8af8ff03d36d77052e86fcfc",
+        "62d9180dcd740d912cf5fc6c5582ec0e80b64f12bec1a52f863aeec3ef8548d0",
+        "aa6ac9c69a099d7bc07652cf6b55bf9bcde499079c7291e70e49403612edecbd",
+        "c4fdfa1577fb2949cc6c9ea4261dac1df8e66581f8f6f6d52187b57470d202f5",
+        "e02de769e308de3a94cda25c1de2c09cfeb134e6b9a0546cb07cd1dcb8487a51",
+        "b594727897e96916d87f8990d8629917e5748a23dbb71c4fd23efc379ec13561",
+        "a773f6427ee4e6ad4056eb6f60543c47ec4cf8377d2cdc4837054f27b32af237",
+        "876ed3a8aa53d6e9cf206a98594881c31cd12b0a86b81ec660021808d47c5f25",
+        "47c585451cfc872be960411313db6e97597fb769fdb173eabf1eef92c9046406",
+    };
+    for (int n = 1; n <= kKanjiSetCount; ++n)
+        EXPECT_EQ(QCryptographicHash::hash(KanjiSets[n].toUtf8(), QCryptographicHash::Sha256).toHex(), digests[n - 1])
+            << "set " << n;
 }
 
 TEST(KanjiSets, OverlapAsTheCurriculaDo) {

@@ -1,4 +1,5 @@
 #include "common/TestSupport.h"
+#include "platform/Fonts.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Grid.h"
@@ -8,11 +9,16 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
+#include <QWheelEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
 using namespace platform::forms;
+using namespace testing_support;
 
 namespace {
 
@@ -42,6 +48,7 @@ public:
     Frame fra;
     Label lbl;
     VScrollBar vsb;
+    CommandButton btnPlain, btnColoured;
 
 protected:
     void BuildControls() override {
@@ -57,6 +64,9 @@ protected:
         lbl.Create(fra, {1500, 1500, 900, 300}, "in frame");
         vsb.Create(*this, {8000, 0, 255, 3000});
         vsb.SetRange(1, 10);
+        btnPlain.Create(*this, {0, 8000, 1500, 600}, "plain");
+        btnColoured.Create(*this, {1600, 8000, 1500, 600}, "coloured");
+        btnColoured.SetBackColor(QColor(255, 255, 128));
     }
 };
 
@@ -211,6 +221,83 @@ TEST_F(ControlsTest, GridScrollsARowToTheTopAsFarAsItCan) {
     grd.SetTopRow(40);
     EXPECT_LT(grd.TopRow(), 40);
     EXPECT_GT(grd.TopRow(), 5);
+}
+
+// Scroll reports the user's scrolling of the grid, however it is done, and
+// never a scroll made by the program.
+TEST_F(ControlsTest, GridReportsEveryScrollByTheUserAndNoneByTheProgram) {
+    Grid& grd = form.grd;
+    int scrolls = 0;
+    grd.OnScroll([&] { ++scrolls; });
+    for (int i = 1; i <= 60; ++i) grd.AddItem({QString::number(i), "row " + QString::number(100 - i)});
+    grd.SetTopRow(20);
+    grd.SetRow(55);
+    grd.SetRow(2);
+    grd.Sort(1);
+    grd.RemoveItem(3);
+    grd.SetColWidth(1, 3000);
+    grd.SetTopRow(1);
+    grd.SetRows(50);
+    QTest::qWait(10);
+    EXPECT_EQ(scrolls, 0);
+
+    QTableView* view = grd.View();
+    view->setFocus();
+    const auto wheel = [view](int notches) {
+        const QPointF at(view->viewport()->rect().center());
+        QWheelEvent event(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &event);
+    };
+    struct Case {
+        const char* how;
+        std::function<void()> act;
+        int reports;
+    };
+    const Case cases[] = {
+        {"PageDown", [&] { QTest::keyClick(view, Qt::Key_PageDown); }, 1},
+        {"Ctrl+End", [&] { QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier); }, 1},
+        {"Ctrl+End at the end", [&] { QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier); }, 0},
+        {"Up within the view", [&] { QTest::keyClick(view, Qt::Key_Up); }, 0},
+        {"Ctrl+Home", [&] { QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier); }, 1},
+        {"wheel down", [&] { wheel(2); }, 1},
+        {"wheel up", [&] { wheel(-2); }, 1},
+        {"scroll bar", [&] { view->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd); }, 1},
+        {"program", [&] { grd.SetTopRow(30); }, 0},
+    };
+    for (const Case& c : cases) {
+        scrolls = 0;
+        c.act();
+        QTest::qWait(10);
+        EXPECT_EQ(scrolls, c.reports) << c.how;
+    }
+}
+
+// Rows and the header follow the grid's font whenever it is set.
+TEST_F(ControlsTest, GridRowsFollowTheGridsFont) {
+    Grid& grd = form.grd;
+    grd.AddItem({"1", "gjpqy漢字"});
+    for (double points : {9.0, 12.0, 18.0}) {
+        grd.SetFont(platform::MakeFont(platform::kGothic, points, true));
+        ExpectGridFitsItsFont(grd);
+    }
+}
+
+// A button with a back colour shows exactly that colour as a flat face;
+// one without keeps the style's look.
+TEST_F(ControlsTest, ButtonsWithABackColourAreFlatInThatColour) {
+    const QImage coloured = form.btnColoured.Widget()->grab().toImage();
+    const int w = coloured.width(), h = coloured.height();
+    for (QPoint at : {QPoint(4, h / 2), QPoint(w - 5, h / 2), QPoint(w / 2, 4), QPoint(w / 2, h - 5)})
+        EXPECT_EQ(coloured.pixelColor(at).name(), "#ffff80") << at.x() << "," << at.y();
+
+    QPushButton reference;
+    reference.setPalette(form.btnPlain.Widget()->palette());
+    reference.resize(form.btnPlain.Widget()->size());
+    const QImage expected = reference.grab().toImage();
+    const QImage plain = form.btnPlain.Widget()->grab().toImage();
+    for (QPoint at : {QPoint(4, h / 2), QPoint(w / 2, 4), QPoint(w / 2, h - 5)})
+        EXPECT_EQ(plain.pixelColor(at).name(), expected.pixelColor(at).name()) << at.x() << "," << at.y();
 }
 
 // Option buttons of a frame inside a frame form a group of their own.

@@ -124,6 +124,21 @@ TEST(Form, ClosingFromItsOwnHandlerIsSafe) {
     EXPECT_EQ(probe.ends, 1);
 }
 
+// A window closed moments ago goes with its object, so that no late event
+// (an activation, say) reaches a window whose object is gone.
+TEST(Form, AClosedWindowGoesWithItsObject) {
+    QPointer<QWidget> window;
+    {
+        RunEndProbe probe;
+        ProbeForm form;
+        form.Show();
+        window = form.Window();
+        form.Unload();
+        EXPECT_TRUE(window);  // waits for the event loop
+    }
+    EXPECT_FALSE(window);
+}
+
 TEST(Form, CloseBoxUnloads) {
     RunEndProbe probe;
     ProbeForm form;
@@ -189,4 +204,50 @@ TEST(Form, WithoutKeyPreviewTheFormSeesNoKeys) {
     QTest::keyClick(form.txtBox.Widget(), Qt::Key_F2);
     EXPECT_TRUE(form.keys.empty());
     form.Unload();
+}
+
+namespace {
+
+// Controls that cannot take the focus when the window opens, each a way of
+// being out of the user's reach, then two that can.
+class FocusForm : public Form {
+public:
+    explicit FocusForm(bool ownTabOrder) : Form("frmFocus", ScaleMode::Twips), ownTabOrder_(ownTabOrder) {}
+    Frame band;
+    CheckBox belowTheBand;  // inside its frame but past its bottom edge
+    CommandButton hidden, disabled;
+    ControlArray<OptionButton> opt{2};
+    TextBox txt;
+
+protected:
+    void BuildControls() override {
+        SetClientSize(4500, 4500);
+        band.Create(*this, {0, 0, 4500, 1500}, "band");
+        belowTheBand.Create(band, {150, 1800, 1500, 300}, "unseen");
+        hidden.Create(*this, {150, 1650, 1500, 300}, "hidden");
+        hidden.SetVisible(false);
+        disabled.Create(*this, {150, 2100, 1500, 300}, "disabled");
+        disabled.SetEnabled(false);
+        opt(0).Create(*this, {150, 2550, 1500, 300}, "off");
+        opt(1).Create(*this, {150, 2850, 1500, 300}, "on");
+        opt(1).SetValue(true);
+        txt.Create(*this, {150, 3300, 1500, 375});
+        if (ownTabOrder_) SetTabOrder({&hidden, &belowTheBand, &disabled, &opt(0), &opt(1), &txt});
+    }
+
+private:
+    bool ownTabOrder_;
+};
+
+}  // namespace
+
+// The focus goes to the first control in tab order that the user can see
+// and use; of a group of option buttons only the selected one counts.
+TEST(Form, TheFocusGoesToTheFirstControlInReach) {
+    for (bool ownTabOrder : {true, false}) {
+        FocusForm form(ownTabOrder);
+        form.Show();
+        EXPECT_EQ(form.Window()->focusWidget(), form.opt(1).Widget()) << ownTabOrder;
+        form.Unload();
+    }
 }

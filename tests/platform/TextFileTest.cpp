@@ -28,7 +28,9 @@ TEST(Cp932, MapsTheWindowsCodePointsBothWays) {
     for (const Case& c : cases) {
         const QString text = QString::fromUtf16(c.text);
         EXPECT_EQ(cp932::Encode(text), c.bytes) << text.toStdString();
-        if (text != u"〜") EXPECT_EQ(cp932::Decode(c.bytes), text) << text.toStdString();
+        if (text != u"〜") {
+            EXPECT_EQ(cp932::Decode(c.bytes), text) << text.toStdString();
+        }
     }
 }
 

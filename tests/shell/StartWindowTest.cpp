@@ -129,6 +129,18 @@ TEST_F(StartWindowTest, FirstStartCreatesTheRosterAndSelectsItsUser) {
     EXPECT_EQ(messages.Count(), 0);
 }
 
+// The roster's rows and header fit its own font (12 pt) and its colour
+// button shows exactly its colour.
+TEST_F(StartWindowTest, RosterRowsFitTheirFontAndTheTrainerButtonItsColour) {
+    Start().Show();
+    EXPECT_EQ(Start().grdName.View()->font().pixelSize(), 16);
+    ExpectGridFitsItsFont(Start().grdName);
+    const QImage face = Start().Command4.Widget()->grab().toImage();
+    const int w = face.width(), h = face.height();
+    for (QPoint at : {QPoint(4, h / 2), QPoint(w - 5, 4), QPoint(w / 2, h - 5)})
+        EXPECT_EQ(face.pixelColor(at).name(), "#ffff80") << at.x() << "," << at.y();
+}
+
 TEST_F(StartWindowTest, ARosterWithoutUsersStartsOverWithTheFirstUser) {
     for (const QString& content : {QString(""), QString("\"DataEnd\",\"DataEnd\"\r\n"), QString("\"../x\",\"a\"\r\n")}) {
         WriteRoster(content);

@@ -16,7 +16,12 @@
 #include <QPushButton>
 #include <QAbstractSlider>
 #include <QScrollBar>
+#include <QHeaderView>
+#include <QPaintEvent>
+#include <QStyleOptionSlider>
 #include <QTableView>
+#include <QWheelEvent>
+#include <functional>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -127,7 +132,9 @@ TEST_F(TrainerWindowTest, FirstOpeningForANewUser) {
     // The rows: sorted by word in UTF-16 order, numbered, each naming its entry.
     for (int r = 1; r < t.grdData.Rows(); ++r) {
         EXPECT_EQ(t.grdData.TextMatrix(r, 0), QString::number(r));
-        if (r > 1) EXPECT_LE(Word(r - 1), Word(r));
+        if (r > 1) {
+            EXPECT_LE(Word(r - 1), Word(r));
+        }
         EXPECT_EQ(tolvik::WordTable[t.grdData.TextMatrix(r, 6).toInt()].Tango, Word(r));
     }
 
@@ -268,7 +275,9 @@ TEST_F(TrainerWindowTest, BadSettingsFilesTakeTheFailurePath) {
         EXPECT_TRUE(starts.isEmpty()) << "no greeting after a failed load";
         EXPECT_EQ(t.help.cmbHelp.ListCount(), 0);
         EXPECT_TRUE(t.IsVisible());
-        if (c.field == 0 || c.field == 11) EXPECT_EQ(t.EventSkip, 1);  // set for the step that failed
+        if (c.field == 0 || c.field == 11) {
+            EXPECT_EQ(t.EventSkip, 1);  // set for the step that failed
+        }
         t.Unload();
         EXPECT_TRUE(QFile::exists("OpTangoData001.txt"));  // a fresh one
     }
@@ -611,4 +620,169 @@ TEST_F(TrainerWindowTest, BrokenWordDataIsToldAndNothingIsCategorised) {
     t.Unload();
     EXPECT_EQ(ReadBytes("WordKbnData001.txt"), "0123\r\n");  // the user's categories survive
     EXPECT_TRUE(QFile::exists("OpTangoData001.txt"));
+}
+
+namespace {
+
+QTableView* GridView(frmGakushuGrid& t) { return static_cast<QTableView*>(t.grdData.Widget()); }
+
+void Wheel(QWidget* widget, int notches) {
+    const QPointF at(widget->rect().center());
+    QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
+}
+
+// The middle of a part of the grid's vertical scroll bar.
+QPoint ScrollBarPoint(QScrollBar* bar, QStyle::SubControl part) {
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.subControls = QStyle::SC_All;
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar).center();
+}
+
+}  // namespace
+
+// However the user scrolls the grid itself, the current word comes back to
+// its top row, so the close saves the word that was on show.
+TEST_F(TrainerWindowTest, EveryUserScrollOfTheGridSnapsBack) {
+    frmGakushuGrid& t = Open();
+    t.btnNext_Click();
+    QTableView* view = GridView(t);
+    QScrollBar* bar = view->verticalScrollBar();
+    struct Case {
+        const char* how;
+        std::function<void()> scroll;
+    };
+    const Case cases[] = {
+        {"PageDown", [&] { QTest::keyClick(view, Qt::Key_PageDown); }},
+        {"Ctrl+End", [&] { QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier); }},
+        {"arrow keys", [&] { for (int i = 0; i < 40; ++i) QTest::keyClick(view, Qt::Key_Down); }},
+        {"wheel", [&] { Wheel(view->viewport(), 3); }},
+        {"scroll bar trough",
+         [&] { QTest::mouseClick(bar, Qt::LeftButton, {}, ScrollBarPoint(bar, QStyle::SC_ScrollBarAddPage)); }},
+        {"scroll bar arrow",
+         [&] { QTest::mouseClick(bar, Qt::LeftButton, {}, ScrollBarPoint(bar, QStyle::SC_ScrollBarAddLine)); }},
+        {"thumb drag", [&] {
+             const QPoint thumb = ScrollBarPoint(bar, QStyle::SC_ScrollBarSlider);
+             QTest::mousePress(bar, Qt::LeftButton, {}, thumb);
+             QTest::mouseMove(bar, thumb + QPoint(0, 60));
+             QTest::mouseRelease(bar, Qt::LeftButton, {}, thumb + QPoint(0, 60));
+         }},
+        {"drag past the bottom edge", [&] {
+             QWidget* cells = view->viewport();
+             const QPoint from = view->visualRect(t.grdData.Model()->index(1, 2)).center();
+             const QPoint below(from.x(), cells->height() + 5);
+             QTest::mousePress(cells, Qt::LeftButton, {}, from);
+             QTest::mouseMove(cells, QPoint(from.x(), cells->height() - 2));
+             QTest::mouseMove(cells, below);
+             QTest::qWait(300);
+             QTest::mouseRelease(cells, Qt::LeftButton, {}, below);
+         }},
+    };
+    int moves = 0;
+    QObject::connect(bar, &QScrollBar::valueChanged, bar, [&] { ++moves; });
+    for (const Case& c : cases) {
+        // The user clicks the word on show, then scrolls.
+        const QPoint shown = view->visualRect(t.grdData.Model()->index(1, 2)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, shown);
+        moves = 0;
+        c.scroll();
+        QTest::qWait(20);
+        EXPECT_GE(moves, 2) << c.how << ": scrolled away and back";
+        EXPECT_EQ(t.grdData.TopRow(), 2) << c.how;
+        EXPECT_EQ(t.CurRow, 2) << c.how;
+        ExpectConsistent();
+    }
+    QTest::keyClick(view, Qt::Key_PageDown);  // and the window is closed at once
+    t.Unload();
+    const QByteArray saved = ReadBytes("OpTangoData001.txt");
+    EXPECT_EQ(saved.split(',').value(7), "\"2\"") << saved.toStdString();
+}
+
+// The word grid's rows and header fit its own font, ＭＳ ゴシック 12 pt bold.
+TEST_F(TrainerWindowTest, GridRowsAndHeaderFitTheGridsFont) {
+    frmGakushuGrid& t = Open();
+    const QFont font = t.grdData.View()->font();
+    EXPECT_EQ(font.pixelSize(), 16);
+    EXPECT_TRUE(font.bold());
+    ExpectGridFitsItsFont(t.grdData);
+}
+
+// The window opens with the focus on a control the user can see and use.
+TEST_F(TrainerWindowTest, OpensWithTheFocusOnAControlInView) {
+    frmGakushuGrid& t = Open();
+    QWidget* focus = t.Window()->focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_NE(focus, t.chkKanren.Widget());
+    EXPECT_TRUE(focus->isEnabled());
+    QRect seen(focus->mapTo(t.Window(), QPoint(0, 0)), focus->size());
+    for (QWidget* w = focus->parentWidget(); w != t.Window(); w = w->parentWidget())
+        seen &= QRect(w->mapTo(t.Window(), QPoint(0, 0)), w->size());
+    EXPECT_FALSE(seen.isEmpty()) << focus->metaObject()->className();
+    QTest::keyClick(focus, Qt::Key_Space);
+    EXPECT_EQ(t.chkKanren.Value(), 0);
+}
+
+// Coloured buttons show their colour as a flat face.
+TEST_F(TrainerWindowTest, ColouredButtonsShowTheirOwnColour) {
+    frmGakushuGrid& t = Open();
+    t.help.btnHelp_Click(0);
+    struct Case {
+        platform::forms::CommandButton* button;
+        QColor colour;
+    };
+    for (const Case& c : {Case{&t.btnAuto(0), QColor(0, 255, 255)}, Case{&t.help.btnHelp(1), QColor(255, 255, 192)}}) {
+        const QImage face = c.button->Widget()->grab().toImage();
+        const int w = face.width(), h = face.height();
+        for (QPoint at : {QPoint(4, h / 2), QPoint(w - 5, 4), QPoint(w - 5, h - 5)})
+            EXPECT_EQ(face.pixelColor(at).name(), c.colour.name())
+                << c.button->Caption().toStdString() << " at " << at.x() << "," << at.y();
+    }
+}
+
+// A rebuild hides the grid while it fills it; no paint of the window shows
+// the list band without it.
+TEST_F(TrainerWindowTest, ARebuildPaintsNoFrameWithoutTheList) {
+    frmGakushuGrid& t = Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(t.Window()));
+    QTest::qWait(20);
+    QWidget* grid = t.grdData.Widget();
+    const QRect gridArea(grid->mapTo(t.Window(), QPoint(0, 0)), grid->size());
+    class PaintWatch : public QObject {
+    public:
+        PaintWatch(QWidget* window, QWidget* grid, QRect area) : window_(window), grid_(grid), area_(area) {}
+        int bare = 0, elsewhere = 0;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() != QEvent::Paint || !watched->isWidgetType() || !grid_->isHidden()) return false;
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget->window() != window_) return false;
+            const QRect painted =
+                static_cast<QPaintEvent*>(event)->rect().translated(widget->mapTo(window_, QPoint(0, 0)));
+            (painted.intersects(area_) ? bare : elsewhere) += 1;
+            return false;
+        }
+
+    private:
+        QWidget* window_;
+        QWidget* grid_;
+        QRect area_;
+    } watch(t.Window(), grid, gridArea);
+    qApp->installEventFilter(&watch);
+    QTest::mouseClick(t.optDisp(7).Widget(), Qt::LeftButton);
+    t.chkLevel(5).SetValue(0);
+    QTest::qWait(50);
+    qApp->removeEventFilter(&watch);
+    EXPECT_GT(watch.elsewhere, 0) << "the word display paints while the list is hidden";
+    EXPECT_EQ(watch.bare, 0);
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_EQ(t.grdData.TopRow(), 1);
 }

@@ -1,9 +1,12 @@
 // screenshot WINDOW[:help] OUT.png [WORKDIR]
-// Loads a window offscreen as the program would (in WORKDIR, or the current
-// directory) and saves what it shows as a PNG, to check a layout by eye.
-// With ":help" the window's help panel is opened first.
+// Loads a window offscreen as the program would and saves what it shows as
+// a PNG, to check a layout by eye. The program runs in WORKDIR, a data
+// folder whose files it may change; without one, in a temporary folder of
+// its own holding the help text file. OUT.png is taken from the folder the
+// tool was started in. With ":help" the window's help panel is opened first.
 
 #include "exercises/frmSokudokuKanji.h"
+#include "exercises/modGakushu.h"
 #include "platform/MsgBox.h"
 #include "platform/forms/Application.h"
 #include "shell/Globals.h"
@@ -13,8 +16,50 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <cstdio>
+
+namespace {
+
+const char* const kUsage =
+    "usage: screenshot WINDOW OUT.png [WORKDIR]\n"
+    "WINDOW is one of:\n"
+    "  frmStart\n"
+    "  frmGakushuGrid          (add :help to open its help panel)\n"
+    "  frmSokudokuKanji[:SET,SIZE,FONT]  with a kanji on show:\n"
+    "      SET  1-13, the kanji set in list order (1 小学１年漢字 ... 13 常用漢字（５）)\n"
+    "      SIZE 0 小, 1 中, 2 大\n"
+    "      FONT 0 明朝体, 1 ゴシック体\n"
+    "OUT.png is relative to the current folder. WORKDIR is the data folder the\n"
+    "program runs in (its files may change); without it, a fresh temporary one\n"
+    "with the help text file.\n";
+
+bool InRange(const QString& text, int low, int high) {
+    bool number = false;
+    const int value = text.toInt(&number);
+    return number && value >= low && value <= high;
+}
+
+// Runs the program in `folder`, or, without one, in the fresh folder
+// `scratch` seeded with the help text file as an installation ships it.
+bool EnterDataFolder(const QString& folder, const QTemporaryDir& scratch) {
+    const QString path = folder.isEmpty() ? scratch.path() : folder;
+    if (folder.isEmpty() &&
+        (!scratch.isValid() || !QFile::copy(TOLVIK_SHIPPED_HELP_FILE, scratch.filePath(tolvik::kHelpFileName)))) {
+        std::fprintf(stderr, "screenshot: cannot set up a data folder with %s\n", TOLVIK_SHIPPED_HELP_FILE);
+        return false;
+    }
+    if (!QDir::setCurrent(path)) {
+        std::fprintf(stderr, "screenshot: cannot enter %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -22,13 +67,12 @@ int main(int argc, char* argv[]) {
     platform::forms::InitApplication(app);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: screenshot frmStart|frmGakushuGrid[:help]|frmSokudokuKanji[:SET,SIZE,FONT] OUT.png [WORKDIR]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
-    if (args.size() > 3 && !QDir::setCurrent(args[3])) {
-        std::fprintf(stderr, "screenshot: cannot enter %s\n", qPrintable(args[3]));
-        return 1;
-    }
+    const QString out = QFileInfo(args[2]).absoluteFilePath();
+    QTemporaryDir scratch;
+    if (!EnterDataFolder(args.size() > 3 ? args[3] : QString(), scratch)) return 1;
     // Messages go to the terminal instead of waiting for an answer.
     platform::SetMsgBoxResponder([](const platform::MsgBoxCall& call) {
         std::fprintf(stderr, "[%s] %s\n", qPrintable(call.title), qPrintable(call.text));
@@ -45,12 +89,18 @@ int main(int argc, char* argv[]) {
         window = &tolvik::StartWindow();
         help = &tolvik::StartWindow().help;
     } else if (name == u"frmSokudokuKanji") {
+        // Optional ":N,S,F": set N shown at its first kanji, size S, typeface F.
+        const QString values = args[1].section(u':', 1, 1);
+        const QStringList extra = values.split(u',');
+        if (!values.isEmpty() && (extra.size() != 3 || !InRange(extra[0], 1, tolvik::kKanjiSetCount) ||
+                                  !InRange(extra[1], 0, 2) || !InRange(extra[2], 0, 1))) {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
         tolvik::RegisterWindow(tolvik::WindowId::Kanji, [] { return std::make_unique<tolvik::frmSokudokuKanji>(); });
         auto* kanji = static_cast<tolvik::frmSokudokuKanji*>(tolvik::Window(tolvik::WindowId::Kanji));
         kanji->Show();
-        // Optional ":N,S,F": set N shown at its first kanji, size S, typeface F.
-        const QStringList extra = args[1].section(u':', 1, 1).split(u',');
-        if (extra.size() == 3) {
+        if (!values.isEmpty()) {
             kanji->cmbTraining.SetListIndex(extra[0].toInt() - 1);
             kanji->optSize(extra[1].toInt()).SetValue(true);
             kanji->optFont(extra[2].toInt()).SetValue(true);
@@ -72,10 +122,10 @@ int main(int argc, char* argv[]) {
     window->Show();
     if (openHelp && help) help->btnHelp_Click(0);
     QApplication::processEvents();
-    const bool saved = window->Window()->grab().save(args[2], "PNG");
+    const bool saved = window->Window()->grab().save(out, "PNG");
     tolvik::DestroyWindows();
     if (!saved) {
-        std::fprintf(stderr, "screenshot: cannot write %s\n", qPrintable(args[2]));
+        std::fprintf(stderr, "screenshot: cannot write %s\n", qPrintable(out));
         return 1;
     }
     return 0;
