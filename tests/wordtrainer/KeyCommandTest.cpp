@@ -38,9 +38,10 @@ using Change = std::function<void(Seen& expected, const Seen& after, frmGakushuG
 const Change Nothing = [](Seen&, const Seen&, frmGakushuGrid&) {};
 const Change Stop = [](Seen& e, const Seen&, frmGakushuGrid&) { e.running = 0; };
 Change Start(int direction) {
-    return [direction](Seen& e, const Seen&, frmGakushuGrid&) {
+    return [direction](Seen& e, const Seen& a, frmGakushuGrid&) {
         e.running = 1;
         e.direction = direction;
+        e.focus = a.focus;  // a focused control hidden by the run passes the focus on
     };
 }
 const Change EmptyBoxes = [](Seen& e, const Seen&, frmGakushuGrid&) { e.find = e.tango = e.jpn = ""; };
