@@ -8,7 +8,7 @@ cd "$root"
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev qt6-multimedia-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libespeak-ng-dev libkakasi2-dev
   fonts-ipafont fonts-ipaexfont fonts-motoya-l-maruberi fontconfig

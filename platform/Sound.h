@@ -1,0 +1,41 @@
+#pragma once
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QSoundEffect;
+
+namespace platform {
+
+// A short sound, read from its file when loaded so that playing it never
+// waits for the file. Play() returns at once while the sound plays on;
+// playing again restarts it. A file that cannot be read or decoded plays
+// the system's default sound instead; a machine without a sound device
+// plays nothing and reports nothing.
+class SoundClip {
+public:
+    SoundClip();
+    ~SoundClip();
+    SoundClip(const SoundClip&) = delete;
+    SoundClip& operator=(const SoundClip&) = delete;
+
+    // `path` is absolute: sounds ship beside the program.
+    void Load(const QString& path);
+    void Play();
+    const QString& Path() const { return path_; }
+
+private:
+    bool Playable() const;
+
+    std::unique_ptr<QSoundEffect> effect_;
+    QString path_;
+    bool readable_ = false;
+};
+
+// Seam for tests: while set, each Play() is handed to `recorder` with the
+// clip's path, or an empty path when the default sound would play, instead
+// of sounding.
+using SoundRecorder = std::function<void(const QString& path)>;
+void SetSoundRecorder(SoundRecorder recorder);
+
+}  // namespace platform
