@@ -241,6 +241,12 @@ void OptionButton::Create(Container& container, const Rect& rect, const QString&
     });
 }
 
+QString OptionButton::Caption() const { return IsCreated() ? As<QRadioButton>(*this)->text() : QString(); }
+
+void OptionButton::SetCaption(const QString& caption) {
+    if (IsCreated()) As<QRadioButton>(*this)->setText(caption);
+}
+
 bool OptionButton::Value() const { return IsCreated() && As<QRadioButton>(*this)->isChecked(); }
 
 void OptionButton::SetValue(bool selected) {

@@ -85,6 +85,8 @@ private:
 class OptionButton : public Control {
 public:
     void Create(Container& container, const Rect& rect, const QString& caption);
+    QString Caption() const;
+    void SetCaption(const QString& caption);
     bool Value() const;
     void SetValue(bool selected);
     void OnClick(Handler handler) { click_ = std::move(handler); }

@@ -3,6 +3,7 @@
 // directory) and saves what it shows as a PNG, to check a layout by eye.
 // With ":help" the window's help panel is opened first.
 
+#include "exercises/frmReflexesTest1.h"
 #include "exercises/frmSokudokuKanji.h"
 #include "platform/MsgBox.h"
 #include "platform/forms/Application.h"
@@ -22,7 +23,7 @@ int main(int argc, char* argv[]) {
     platform::forms::InitApplication(app);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: screenshot frmStart|frmGakushuGrid[:help]|frmSokudokuKanji[:SET,SIZE,FONT] OUT.png [WORKDIR]\n");
+        std::fprintf(stderr, "usage: screenshot frmStart|frmGakushuGrid[:help]|frmSokudokuKanji[:SET,SIZE,FONT]|frmReflexesTest1[:GROUP,TEST] OUT.png [WORKDIR]\n");
         return 2;
     }
     if (args.size() > 3 && !QDir::setCurrent(args[3])) {
@@ -57,6 +58,15 @@ int main(int argc, char* argv[]) {
             kanji->btnMoji_Click(0);
         }
         window = kanji;
+    } else if (name == u"frmReflexesTest1") {
+        // ":G,T": group G (1 数字と計算, 2 判断と動作), test T (1-8) selected.
+        const QStringList extra = args[1].section(u':', 1, 1).split(u',');
+        tolvik::TrainingType = static_cast<int16_t>(extra.value(0, QStringLiteral("2")).toInt());
+        tolvik::RegisterWindow(tolvik::WindowId::Test, [] { return std::make_unique<tolvik::frmReflexesTest1>(); });
+        auto* test = static_cast<tolvik::frmReflexesTest1*>(tolvik::Window(tolvik::WindowId::Test));
+        test->Show();
+        if (extra.size() == 2) test->optTest(extra[1].toInt() - 1).SetValue(true);
+        window = test;
     } else if (name == u"frmGakushuGrid") {
         // Opened for the first user of the roster, as the start window would.
         tolvik::StartWindow().Show();
