@@ -8,10 +8,13 @@
 //            WaitInterval (real 800-1799 ms waits, on the window's own
 //            arming path);
 //   sound    the click's start on the user-interface thread, the call that
-//            follows the counter reading in every response.
+//            follows the counter reading in every response;
+//   floor    for comparison, what the machine itself gives: a bare timer
+//            descriptor's wake-up lateness, without Qt;
+//   timer    the window timer alone, 50-149 ms waits through both stages.
 // Prints count, min, median, p99, max, mean and SD in milliseconds.
-//   build/bench/reaction_bench [latency N] [waits N] [sound N]
-// With no arguments: latency 400, waits 200, sound 400.
+//   build/bench/reaction_bench [latency N] [waits N] [sound N] [floor N] [timer N]
+// With no arguments: latency 400, waits 200, sound 400, floor 400.
 
 #include "exercises/frmReflexesTest1.h"
 #include "exercises/modPerfTimer.h"
@@ -39,6 +42,10 @@
 #include <random>
 #include <thread>
 #include <vector>
+
+#include <poll.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
 
 using tolvik::frmReflexesTest1;
 
@@ -115,7 +122,7 @@ void BenchLatency(frmReflexesTest1& w, int count) {
 // thread then waits for events until the stimulus shows.
 void BenchWaits(frmReflexesTest1& w, int count) {
     w.btnStart_Click();
-    std::vector<double> late;
+    std::vector<double> late, lateFromArmed;
     int early = 0;
     for (int i = 0; i < count; ++i) {
         const int64_t before = Now();
@@ -124,9 +131,60 @@ void BenchWaits(frmReflexesTest1& w, int count) {
         const int64_t wait = int64_t(w.WaitInterval) * 1'000'000;
         while (w.StimulusShown != 1) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (tolvik::PerfCountStart - armed < wait) ++early;
+        // The timer was armed between the two readings: the lateness lies
+        // between the two figures.
         late.push_back(Ms(tolvik::PerfCountStart - (before + wait)));
+        lateFromArmed.push_back(Ms(tolvik::PerfCountStart - (armed + wait)));
     }
     Report("waits", late, early);
+    Report("waits-a", lateFromArmed);
+}
+
+// The window's timer alone, its tick reading the counter first: 50-149 ms
+// waits, which still go through both stages of the arming.
+void BenchTimer(frmReflexesTest1& w, int count) {
+    int64_t ticked = 0;
+    w.Timer1.OnTimer([&] {
+        ticked = Now();
+        w.Timer1.SetEnabled(false);
+    });
+    std::mt19937 length(4);
+    std::vector<double> late;
+    int early = 0;
+    for (int i = 0; i < count; ++i) {
+        const int interval = 50 + int(length() % 100);
+        ticked = 0;
+        const int64_t before = Now();
+        w.Timer1.SetInterval(interval);
+        w.Timer1.SetEnabled(true);
+        const int64_t armed = Now();
+        while (!ticked) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (ticked - armed < int64_t(interval) * 1'000'000) ++early;
+        late.push_back(Ms(ticked - before - int64_t(interval) * 1'000'000));
+    }
+    Report("timer", late, early);
+}
+
+// The floor that the machine sets: a bare CLOCK_MONOTONIC timer descriptor
+// waited on with poll(), no Qt, 30-60 ms waits (the kernel adds no slack to
+// it whatever its length).
+void BenchFloor(int count) {
+    const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+    std::mt19937 length(3);
+    std::vector<double> late;
+    for (int i = 0; i < count; ++i) {
+        const int64_t due = Now() + 30'000'000 + int64_t(length() % 30'000'000);
+        itimerspec spec{};
+        spec.it_value = {time_t(due / 1'000'000'000), long(due % 1'000'000'000)};
+        timerfd_settime(fd, TFD_TIMER_ABSTIME, &spec, nullptr);
+        pollfd ready{fd, POLLIN, 0};
+        poll(&ready, 1, -1);
+        late.push_back(Ms(Now() - due));
+        uint64_t expirations;
+        if (read(fd, &expirations, sizeof expirations) < 0) break;
+    }
+    close(fd);
+    Report("floor", late);
 }
 
 // The click as the window plays it, the clip read beforehand; presses
@@ -159,7 +217,7 @@ int main(int argc, char* argv[]) {
     platform::forms::InitApplication(app);
     std::map<std::string, int> runs;
     for (int i = 1; i + 1 < argc; i += 2) runs[argv[i]] = std::atoi(argv[i + 1]);
-    if (runs.empty()) runs = {{"latency", 400}, {"waits", 200}, {"sound", 400}};
+    if (runs.empty()) runs = {{"latency", 400}, {"waits", 200}, {"sound", 400}, {"floor", 400}};
 
     QTemporaryDir work;  // the start window writes its roster when shown
     QDir::setCurrent(work.path());
@@ -174,6 +232,8 @@ int main(int argc, char* argv[]) {
     if (runs.count("latency")) BenchLatency(w, runs["latency"]);
     if (runs.count("waits")) BenchWaits(w, runs["waits"]);
     if (runs.count("sound")) BenchSound(runs["sound"]);
+    if (runs.count("floor")) BenchFloor(runs["floor"]);
+    if (runs.count("timer")) BenchTimer(w, runs["timer"]);  // last: it takes over the window's timer
     tolvik::DestroyWindows();
     return 0;
 }

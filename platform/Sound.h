@@ -1,9 +1,11 @@
 #pragma once
 #include <QString>
+#include <atomic>
 #include <functional>
-#include <memory>
 
+class QObject;
 class QSoundEffect;
+class QThread;
 
 namespace platform {
 
@@ -12,6 +14,10 @@ namespace platform {
 // playing again restarts it. A file that cannot be read or decoded plays
 // the system's default sound instead; a machine without a sound device
 // plays nothing and reports nothing.
+//
+// The sound lives on a thread of its own: starting an audio stream takes
+// milliseconds with a sound server, and the caller (a response being timed)
+// must not wait for it. Play() only hands the start over.
 class SoundClip {
 public:
     SoundClip();
@@ -27,9 +33,12 @@ public:
 private:
     bool Playable() const;
 
-    std::unique_ptr<QSoundEffect> effect_;
+    QThread* thread_ = nullptr;
+    QObject* player_ = nullptr;       // lives on thread_
+    QSoundEffect* effect_ = nullptr;  // lives on thread_; touched there only
     QString path_;
     bool readable_ = false;
+    std::atomic<bool> undecodable_{false};
 };
 
 // Seam for tests: while set, each Play() is handed to `recorder` with the

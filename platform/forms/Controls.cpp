@@ -460,8 +460,9 @@ private:
 namespace {
 
 // How long before its deadline a wait moves from Qt's timer to the precise
-// wake: more than Qt's timer can be late on a 30-second wait.
-constexpr qint64 kPreciseStretchNs = 40'000'000;
+// wake: more than Qt's timer can be late, a millisecond of rounding and
+// 0.1 % of the wait, with room for a busy machine.
+qint64 PreciseStretchNs(qint64 left) { return 40'000'000 + left / 500; }
 
 int CeilMs(qint64 nanoseconds) { return static_cast<int>((nanoseconds + 999999) / 1000000); }
 
@@ -507,7 +508,8 @@ void Timer::SetEnabled(bool on) {
 void Timer::Arm() {
     const qint64 left = due_ - platform::MonotonicNanoseconds();
     if (precise_ && precise_->Usable()) {
-        if (left > kPreciseStretchNs) qtimer_->start(static_cast<int>((left - kPreciseStretchNs) / 1000000));
+        const qint64 stretch = PreciseStretchNs(left);
+        if (left > stretch) qtimer_->start(static_cast<int>((left - stretch) / 1000000));
         else precise_->Arm(due_);
     } else {
         qtimer_->start(CeilMs(left));
