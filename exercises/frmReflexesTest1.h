@@ -58,7 +58,7 @@ public:
     void StimulusTimerStart();
 
     // The click sound, read when the window loads.
-    const platform::SoundClip& ClickSound() const { return click_; }
+    platform::SoundClip& ClickSound() { return click_; }
 
 protected:
     void BuildControls() override;

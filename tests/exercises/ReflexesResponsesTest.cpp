@@ -392,3 +392,17 @@ TEST_F(ReflexesResponsesTest, TheShippedClickIsAShortPcmWave) {
     for (int at = 44; at + 1 < bytes.size(); at += 2) peak = std::max(peak, std::abs(int(qint16(u16(at)))));
     EXPECT_GT(peak, 8000);  // audible, not silence
 }
+
+TEST_F(ReflexesResponsesTest, AClickFileThatCannotBeDecodedPlaysTheDefaultSound) {
+    testing_support::WriteBytes(dir.File("click05.wav"), QByteArray("RIFF") + QByteArray(60, 'j'));
+    platform::SetProgramDirectoryForTest(dir.Path());
+    Open(2);
+    // The file is decoded on the sound's own thread, after the load.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            sounds.clear();
+            W().ClickSound().Play();
+            return sounds == QStringList{""};
+        },
+        5000));
+}
