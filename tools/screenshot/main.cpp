@@ -61,7 +61,8 @@ int main(int argc, char* argv[]) {
     } else if (name == u"frmReflexesTest1") {
         // ":G,T": group G (1 数字と計算, 2 判断と動作), test T (1-8) selected.
         const QStringList extra = args[1].section(u':', 1, 1).split(u',');
-        tolvik::TrainingType = static_cast<int16_t>(extra.value(0, QStringLiteral("2")).toInt());
+        const int group = extra.value(0).toInt();
+        tolvik::TrainingType = static_cast<int16_t>(group ? group : 2);
         tolvik::RegisterWindow(tolvik::WindowId::Test, [] { return std::make_unique<tolvik::frmReflexesTest1>(); });
         auto* test = static_cast<tolvik::frmReflexesTest1*>(tolvik::Window(tolvik::WindowId::Test));
         test->Show();
