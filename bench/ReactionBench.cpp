@@ -174,9 +174,9 @@ void BenchFloor(int count) {
     std::vector<double> late;
     for (int i = 0; i < count; ++i) {
         const int64_t due = Now() + 30'000'000 + int64_t(length() % 30'000'000);
-        itimerspec spec{};
-        spec.it_value = {time_t(due / 1'000'000'000), long(due % 1'000'000'000)};
-        timerfd_settime(fd, TFD_TIMER_ABSTIME, &spec, nullptr);
+        itimerspec when{};
+        when.it_value = {time_t(due / 1'000'000'000), long(due % 1'000'000'000)};
+        timerfd_settime(fd, TFD_TIMER_ABSTIME, &when, nullptr);
         pollfd ready{fd, POLLIN, 0};
         poll(&ready, 1, -1);
         late.push_back(Ms(Now() - due));

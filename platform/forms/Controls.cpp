@@ -445,10 +445,10 @@ public:
 private:
     void Set(qint64 deadlineNs) {
         if (fd_ < 0) return;
-        itimerspec spec{};
-        spec.it_value.tv_sec = deadlineNs / 1000000000;
-        spec.it_value.tv_nsec = deadlineNs % 1000000000;
-        timerfd_settime(fd_, TFD_TIMER_ABSTIME, &spec, nullptr);
+        itimerspec when{};
+        when.it_value.tv_sec = deadlineNs / 1000000000;
+        when.it_value.tv_nsec = deadlineNs % 1000000000;
+        timerfd_settime(fd_, TFD_TIMER_ABSTIME, &when, nullptr);
         uint64_t stale;  // a deadline passed but not yet handled
         [[maybe_unused]] const auto drained = read(fd_, &stale, sizeof stale);
     }

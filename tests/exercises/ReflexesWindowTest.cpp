@@ -276,7 +276,7 @@ TEST_F(ReflexesWindowTest, AdditionWithAnswerTwoIsAlwaysOnePlusOne) {
     EXPECT_EQ(w.lblNumber(0).Caption(), "8 + 1");
     platform::FeedRandomForTest({1 - 0x1.0p-53, 0.0, 0.0});
     w.AddQuestionMake();
-    EXPECT_FALSE(w.lblNumber(0).Caption().size());  // blank during the wait
+    EXPECT_EQ(w.lblNumber(0).Caption(), "");  // blank during the wait
     Stimulus();
     EXPECT_EQ(w.lblNumber(0).Caption(), "1 + 8");
 }
