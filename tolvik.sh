@@ -8,7 +8,7 @@ cd "$root"
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev qt6-multimedia-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libespeak-ng-dev libpcaudio-dev libmecab-dev mecab-ipadic-utf8 mecab-utils
   fonts-ipafont fonts-ipaexfont fonts-motoya-l-maruberi fontconfig

@@ -1,5 +1,6 @@
 // The main program: the start window and, through it, every other window.
 
+#include "exercises/frmReflexesTest1.h"
 #include "exercises/frmSokudokuKanji.h"
 #include "platform/forms/Application.h"
 #include "shell/Main.h"
@@ -13,6 +14,7 @@ int main(int argc, char* argv[]) {
     platform::forms::InitApplication(app);
     tolvik::RegisterWindow(tolvik::WindowId::Trainer, [] { return std::make_unique<tolvik::frmGakushuGrid>(); });
     tolvik::RegisterWindow(tolvik::WindowId::Kanji, [] { return std::make_unique<tolvik::frmSokudokuKanji>(); });
+    tolvik::RegisterWindow(tolvik::WindowId::Test, [] { return std::make_unique<tolvik::frmReflexesTest1>(); });
     tolvik::Main();
     const int result = platform::forms::Form::LoadedCount() > 0 ? app.exec() : 0;
     tolvik::DestroyWindows();

@@ -55,7 +55,8 @@ protected:
         if (event->type() == QEvent::KeyPress) return control_.RelayKey(*static_cast<QKeyEvent*>(event));
         int kind;
         switch (event->type()) {
-        case QEvent::MouseButtonPress: kind = 0; break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: kind = 0; break;  // the second press of a double click is a press too
         case QEvent::MouseMove: kind = 1; break;
         case QEvent::MouseButtonRelease: kind = 2; break;
         default: return false;

@@ -1,5 +1,6 @@
 #include "platform/forms/Controls.h"
 
+#include "platform/PerfCounter.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Widgets.h"
@@ -9,7 +10,6 @@
 #include <QCheckBox>
 #include <QSet>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,7 +18,11 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextDocument>
+#include <QSocketNotifier>
 #include <QTimer>
+
+#include <sys/timerfd.h>
+#include <unistd.h>
 
 namespace platform::forms {
 namespace {
@@ -242,6 +246,12 @@ void OptionButton::Create(Container& container, const Rect& rect, const QString&
     });
 }
 
+QString OptionButton::Caption() const { return IsCreated() ? As<QRadioButton>(*this)->text() : QString(); }
+
+void OptionButton::SetCaption(const QString& caption) {
+    if (IsCreated()) As<QRadioButton>(*this)->setText(caption);
+}
+
 bool OptionButton::Value() const { return IsCreated() && As<QRadioButton>(*this)->isChecked(); }
 
 void OptionButton::SetValue(bool selected) {
@@ -414,16 +424,50 @@ void VScrollBar::SetSteps(int smallChange, int largeChange) {
 
 // ---- Timer ----
 
+// Wakes the user-interface thread at a deadline on CLOCK_MONOTONIC to the
+// microsecond, through a timer descriptor that the event loop watches.
+// Qt's own timers wake at whole milliseconds, and Linux lets a poll run late
+// by 0.1 % of its length, so they serve only the long stretch of a wait.
+class PreciseWake : public QObject {
+public:
+    explicit PreciseWake(QObject* parent) : QObject(parent) {
+        fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+        if (fd_ < 0) return;
+        auto* notifier = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+        QObject::connect(notifier, &QSocketNotifier::activated, this, [this] {
+            uint64_t expirations = 0;
+            if (read(fd_, &expirations, sizeof expirations) == sizeof expirations && due_) due_();
+        });
+    }
+    ~PreciseWake() override {
+        if (fd_ >= 0) close(fd_);
+    }
+    void OnDue(std::function<void()> due) { due_ = std::move(due); }
+    bool Usable() const { return fd_ >= 0; }
+    void Arm(qint64 deadlineNs) { Set(deadlineNs); }
+    void Disarm() { Set(0); }
+
+private:
+    void Set(qint64 deadlineNs) {
+        if (fd_ < 0) return;
+        itimerspec when{};
+        when.it_value.tv_sec = deadlineNs / 1000000000;
+        when.it_value.tv_nsec = deadlineNs % 1000000000;
+        timerfd_settime(fd_, TFD_TIMER_ABSTIME, &when, nullptr);
+        uint64_t stale;  // a deadline passed but not yet handled
+        [[maybe_unused]] const auto drained = read(fd_, &stale, sizeof stale);
+    }
+
+    int fd_ = -1;
+    std::function<void()> due_;
+};
+
 namespace {
 
-qint64 NowNs() {
-    static const QElapsedTimer clock = [] {
-        QElapsedTimer c;
-        c.start();
-        return c;
-    }();
-    return clock.nsecsElapsed();
-}
+// How long before its deadline a wait moves from Qt's timer to the precise
+// wake: more than Qt's timer can be late, a millisecond of rounding and
+// 0.1 % of the wait, with room for a busy machine.
+qint64 PreciseStretchNs(qint64 left) { return 40'000'000 + left / 500; }
 
 int CeilMs(qint64 nanoseconds) { return static_cast<int>((nanoseconds + 999999) / 1000000); }
 
@@ -435,7 +479,11 @@ void Timer::Create(Container& container, int interval, bool enabled) {
     qtimer_->setSingleShot(true);
     qtimer_->setTimerType(Qt::PreciseTimer);
     QObject::connect(qtimer_, &QTimer::timeout, qtimer_, [this, t = qtimer_] {
-        if (t == qtimer_) Expired();
+        if (t == qtimer_) Continue();
+    });
+    precise_ = new PreciseWake(container.ContainerWidget());
+    precise_->OnDue([this, p = precise_] {
+        if (p == precise_) Continue();
     });
     interval_ = std::max(0, interval);
     enabled_ = enabled;
@@ -445,9 +493,10 @@ void Timer::Create(Container& container, int interval, bool enabled) {
 void Timer::Restart() {
     if (!qtimer_) return;
     qtimer_->stop();
+    if (precise_) precise_->Disarm();
     if (!enabled_ || interval_ <= 0) return;
-    due_ = NowNs() + qint64(interval_) * 1000000;
-    qtimer_->start(interval_);
+    due_ = platform::MonotonicNanoseconds() + qint64(interval_) * 1000000;
+    Arm();
 }
 
 void Timer::SetInterval(int milliseconds) {
@@ -460,10 +509,22 @@ void Timer::SetEnabled(bool on) {
     Restart();
 }
 
-void Timer::Expired() {
-    const qint64 left = due_ - NowNs();
-    if (left > 0) {  // Qt woke us early: wait out the rest
+// Long stretches wait on Qt's timer, the last one on the precise wake.
+void Timer::Arm() {
+    const qint64 left = due_ - platform::MonotonicNanoseconds();
+    if (precise_ && precise_->Usable()) {
+        const qint64 stretch = PreciseStretchNs(left);
+        if (left > stretch) qtimer_->start(static_cast<int>((left - stretch) / 1000000));
+        else precise_->Arm(due_);
+    } else {
         qtimer_->start(CeilMs(left));
+    }
+}
+
+void Timer::Continue() {
+    if (!qtimer_ || !enabled_ || interval_ <= 0) return;
+    if (platform::MonotonicNanoseconds() < due_) {
+        Arm();
         return;
     }
     FireNow();
@@ -480,6 +541,10 @@ void Timer::Detach() {
     if (qtimer_) {
         qtimer_->stop();
         qtimer_ = nullptr;  // deleted with the window
+    }
+    if (precise_) {
+        precise_->Disarm();
+        precise_ = nullptr;  // deleted with the window
     }
     enabled_ = false;
     Control::Detach();

@@ -88,6 +88,8 @@ private:
 class OptionButton : public Control {
 public:
     void Create(Container& container, const Rect& rect, const QString& caption);
+    QString Caption() const;
+    void SetCaption(const QString& caption);
     bool Value() const;
     void SetValue(bool selected);
     void OnClick(Handler handler) { click_ = std::move(handler); }
@@ -183,9 +185,12 @@ private:
     Handler change_, scroll_;
 };
 
+class PreciseWake;
+
 // A window timer: an interval in milliseconds and an on/off switch. Setting
 // either starts a fresh countdown; an interval of 0 never ticks; a tick never
-// comes early. The next countdown starts when a tick is handled.
+// comes early, measured on CLOCK_MONOTONIC, and comes well within a
+// millisecond of its time. The next countdown starts when a tick is handled.
 class Timer : public Control {
 public:
     void Create(Container& container, int interval, bool enabled);
@@ -202,9 +207,11 @@ public:
 
 private:
     void Restart();
-    void Expired();
+    void Arm();
+    void Continue();
 
-    QTimer* qtimer_ = nullptr;
+    QTimer* qtimer_ = nullptr;       // the long stretch of a wait
+    PreciseWake* precise_ = nullptr;  // its last few tens of milliseconds
     qint64 due_ = 0;
     int interval_ = 0;
     bool enabled_ = false;

@@ -1,5 +1,6 @@
 #include "common/TestSupport.h"
 #include "platform/Fonts.h"
+#include "platform/PerfCounter.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Grid.h"
@@ -167,6 +168,28 @@ TEST_F(ControlsTest, TimerIsNeverEarlyAndRestartsWhenSet) {
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return tickedAt != 0; }, 2000));
     EXPECT_GE(tickedAt - restarted, 40'000'000);
+}
+
+// Long waits run on Qt's timer first and on the precise wake for their last
+// stretch; restarting in either stage drops the old deadline.
+TEST_F(ControlsTest, TimerIsNeverEarlyInEitherStageOfALongWait) {
+    std::vector<qint64> ticks;
+    form.tmr.OnTimer([&] {
+        ticks.push_back(platform::MonotonicNanoseconds());
+        form.tmr.SetEnabled(false);
+    });
+    for (int interval : {150, 60}) {
+        ticks.clear();
+        form.tmr.SetInterval(interval);
+        form.tmr.SetEnabled(true);
+        QTest::qWait(30);  // 150: still on Qt's timer; 60: on the precise wake
+        const qint64 restarted = platform::MonotonicNanoseconds();
+        form.tmr.SetInterval(interval);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ticks.empty(); }, 3000)) << interval;
+        QTest::qWait(interval);
+        ASSERT_EQ(ticks.size(), 1u) << interval;
+        EXPECT_GE(ticks[0] - restarted, qint64(interval) * 1'000'000) << interval;
+    }
 }
 
 TEST_F(ControlsTest, TimerStopsWithItsWindow) {

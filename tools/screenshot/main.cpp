@@ -5,6 +5,7 @@
 // its own holding the help text file. OUT.png is taken from the folder the
 // tool was started in. With ":help" the window's help panel is opened first.
 
+#include "exercises/frmReflexesTest1.h"
 #include "exercises/frmSokudokuKanji.h"
 #include "exercises/modGakushu.h"
 #include "platform/MsgBox.h"
@@ -33,6 +34,7 @@ const char* const kUsage =
     "      SET  1-13, the kanji set in list order (1 小学１年漢字 ... 13 常用漢字（５）)\n"
     "      SIZE 0 小, 1 中, 2 大\n"
     "      FONT 0 明朝体, 1 ゴシック体\n"
+    "  frmReflexesTest1[:GROUP,TEST]  GROUP 1 数字と計算 or 2 判断と動作 (default 2), TEST 1-8\n"
     "OUT.png is relative to the current folder. WORKDIR is the data folder the\n"
     "program runs in (its files may change); without it, a fresh temporary one\n"
     "with the help text file.\n";
@@ -107,6 +109,20 @@ int main(int argc, char* argv[]) {
             kanji->btnMoji_Click(0);
         }
         window = kanji;
+    } else if (name == u"frmReflexesTest1") {
+        // ":G,T": group G (1 数字と計算, 2 判断と動作), test T (1-8) selected.
+        const QString values = args[1].section(u':', 1, 1);
+        const QStringList extra = values.split(u',');
+        if (!values.isEmpty() && (extra.size() != 2 || !InRange(extra[0], 1, 2) || !InRange(extra[1], 1, 8))) {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+        tolvik::TrainingType = static_cast<int16_t>(values.isEmpty() ? 2 : extra[0].toInt());
+        tolvik::RegisterWindow(tolvik::WindowId::Test, [] { return std::make_unique<tolvik::frmReflexesTest1>(); });
+        auto* test = static_cast<tolvik::frmReflexesTest1*>(tolvik::Window(tolvik::WindowId::Test));
+        test->Show();
+        if (!values.isEmpty()) test->optTest(extra[1].toInt() - 1).SetValue(true);
+        window = test;
     } else if (name == u"frmGakushuGrid") {
         // Opened for the first user of the roster, as the start window would.
         tolvik::StartWindow().Show();
