@@ -231,14 +231,20 @@ TEST_F(ReflexesWindowTest, QuestionMakersDrawWithinTheirRanges) {
             } else {
                 ASSERT_TRUE(a == 0 || a == 1);
             }
-            if (test == 4) ASSERT_TRUE(b == 1 || b == 2);
+            if (test == 4) {
+                ASSERT_TRUE(b == 1 || b == 2);
+            }
             if (test == 5 || test == 6) {
                 ASSERT_GE(b, 1);
                 ASSERT_LE(b, a - 1);
                 ASSERT_EQ(b + c, a);
             }
-            if (test == 7) ASSERT_EQ(b - c, a);
-            if (test == 8) ASSERT_EQ(b, a * c);
+            if (test == 7) {
+                ASSERT_EQ(b - c, a);
+            }
+            if (test == 8) {
+                ASSERT_EQ(b, a * c);
+            }
             if (test >= 4) firsts[test].insert(b), seconds[test].insert(c);
             Stimulus();
             if (test >= 5) shown[test].insert(w.lblNumber(0).Caption());
