@@ -3,10 +3,8 @@
 //   build/bench/auto_display_bench
 // - ContinuousDisplay: a run of 320 steps at "0.05". Per step, the display
 //   time of Timer1_Timer and the lateness of the tick against the moment
-//   the step before re-armed the timer plus its interval (negative would be
-//   early). The re-arm moment is taken as the end of the step, which is at
-//   most the few microseconds of VoiceRepeatSet after it: lateness is
-//   understated by that much, and "never early" holds all the more.
+//   the countdown armed by the step before ran out (as the timer holds it);
+//   negative would be early.
 // - SpeechRequest: what one pronunciation button press costs the window,
 //   the start of a real program included (a stand-in for the speech
 //   program; the start returns once the child runs it).
@@ -15,6 +13,7 @@
 // Figures are counters in milliseconds: p50, p99, max (and min lateness).
 
 #include "platform/MsgBox.h"
+#include "platform/PerfCounter.h"
 #include "platform/Process.h"
 #include "platform/TextFile.h"
 #include "platform/forms/Application.h"
@@ -71,25 +70,23 @@ void BM_ContinuousDisplay(benchmark::State& state) {
     frmGakushuGrid& t = Trainer();
     t.Show();
     t.cmbInterval.SetListIndex(0);  // "0.05"
-    QElapsedTimer clock;
-    clock.start();
     std::vector<qint64> display, lateness;
-    qint64 rearmed = -1, first = 0, last = 0;
+    qint64 first = 0, last = 0, due = 0;
     QEventLoop loop;
     t.Timer1.OnTimer([&] {
-        const qint64 start = clock.nsecsElapsed();
-        if (rearmed >= 0) lateness.push_back(start - (rearmed + qint64(t.Timer1.Interval()) * 1000000));
+        const qint64 start = platform::MonotonicNanoseconds();
+        lateness.push_back(start - due);
         t.Timer1_Timer();
-        const qint64 end = clock.nsecsElapsed();
+        const qint64 end = platform::MonotonicNanoseconds();
         display.push_back(end - start);
-        rearmed = end;
+        due = t.Timer1.DueNanoseconds();  // re-armed by the step
         if (display.size() == 1) first = start;
         last = start;
         if (static_cast<int>(display.size()) == kSteps) loop.quit();
     });
     for (auto _ : state) {
         t.btnAuto_Click(0);
-        rearmed = clock.nsecsElapsed();  // the start arms the timer
+        due = t.Timer1.DueNanoseconds();
         QTimer::singleShot(kSteps * 200, &loop, &QEventLoop::quit);  // never hang
         loop.exec();
         t.btnAuto_Click(0);

@@ -204,6 +204,9 @@ public:
     // For tests: ticks at once as if the countdown had run out, when the
     // timer would tick at all. Returns whether it ticked.
     bool FireNow();
+    // When the running countdown runs out, on the monotonic clock in
+    // nanoseconds (platform::MonotonicNanoseconds); for measuring lateness.
+    qint64 DueNanoseconds() const { return due_; }
 
 private:
     void Restart();
