@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for トルヴィク, builds it, and then either
 #   ./tolvik.sh run    installs it into ./install and starts it, or
-#   ./tolvik.sh test   runs every test, headless.
+#   ./tolvik.sh test   runs every test, headless, then each fuzz target briefly;
+#   ./tolvik.sh asan   runs every test built with ASan + UBSan.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 cd "$root"
@@ -12,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libespeak-ng-dev libkakasi2-dev
   fonts-ipafont fonts-ipaexfont fonts-motoya-l-maruberi fontconfig
+  clang libclang-rt-14-dev
 )
 
 install_missing_packages() {
@@ -50,9 +52,14 @@ case "${1:-}" in
     build
     cd build
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)"
+    "$root/fuzz/run.sh" all 30
+    ;;
+  asan)
+    install_missing_packages
+    "$root/tests/asan.sh"
     ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|asan" >&2
     exit 2
     ;;
 esac
