@@ -28,6 +28,10 @@ TEST(UserFiles, FieldNumbersRoundHalfToEvenWithinSixteenBits) {
         {"32767.5", std::nullopt},         {"-32768.5", -32768},
     };
     for (const Case& c : cases) EXPECT_EQ(FieldNumber(c.text), c.number) << c.text.toStdString();
+    // Beyond what a double holds: still a number out of range, never 0.
+    EXPECT_EQ(FieldNumber("1" + QString(400, '0')), std::nullopt);
+    EXPECT_EQ(FieldNumber("-" + QString(400, '9') + ".5"), std::nullopt);
+    EXPECT_EQ(FieldNumber("0." + QString(400, '0') + "1"), 0);
 }
 
 TEST(UserFiles, SettingsLineQuotesEveryValue) {
