@@ -43,6 +43,13 @@ for target in "${chosen[@]}"; do
   # Inputs the size of the real files; the help text file is larger.
   max_len=4096
   [ "$target" = help ] && max_len=20000
-  (cd "$build" && "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -print_final_stats=1 \
+  # Workers log to fuzz-N.log in the folder they run in.
+  logs="$build/logs/$target"
+  rm -rf "$logs" && mkdir -p "$logs"
+  (cd "$logs" && "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -print_final_stats=1 \
     -artifact_prefix="$build/findings/$target-" "${parallel[@]}" "$corpus" "$root/fuzz/corpus/$target")
+  if [ "$jobs" -gt 1 ]; then
+    grep -h 'stat::number_of_executed_units' "$logs"/fuzz-*.log |
+      awk -v t="$target" -v j="$jobs" '{ n += $2 } END { printf "fuzz_%s: %d execs in %d jobs\n", t, n, j }'
+  fi
 done
