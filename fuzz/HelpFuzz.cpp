@@ -14,18 +14,21 @@ namespace {
 
 const char* const kSections[] = {"frmStart", "frmGakushuGrid", "frmSokudokuKanji"};
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The help text is read by bare name from the working folder.
+// The help text is read by bare name from the working folder: each fuzzing
+// process works in a folder of its own. Set up at the first input, not at
+// start, where libFuzzer still opens files relative to where it started.
+void SetUpOnce() {
     static QTemporaryDir folder;
+    if (tolvik::Fso) return;
     FUZZ_CHECK(folder.isValid() && QDir::setCurrent(folder.path()));
     tolvik::Fso = std::make_unique<platform::FileSystemObject>();
     platform::SetMsgBoxResponder([](const platform::MsgBoxCall&) { return platform::MsgBoxResult::Ok; });
-    return 0;
 }
 
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    SetUpOnce();
     QFile file(tolvik::kHelpFileName);
     FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     FUZZ_CHECK(file.write(fuzz::Bytes(data, size)) == static_cast<qint64>(size));

@@ -49,7 +49,7 @@ for target in "${chosen[@]}"; do
   (cd "$logs" && "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -print_final_stats=1 \
     -artifact_prefix="$build/findings/$target-" "${parallel[@]}" "$corpus" "$root/fuzz/corpus/$target")
   if [ "$jobs" -gt 1 ]; then
-    grep -h 'stat::number_of_executed_units' "$logs"/fuzz-*.log |
+    cat "$logs"/fuzz-*.log 2>/dev/null | { grep 'stat::number_of_executed_units' || true; } |
       awk -v t="$target" -v j="$jobs" '{ n += $2 } END { printf "fuzz_%s: %d execs in %d jobs\n", t, n, j }'
   fi
 done
