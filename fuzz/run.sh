@@ -26,7 +26,7 @@ jobs=${3:-1}
 build="$root/build-fuzz"
 sanitizers="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="$sanitizers" \
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="$sanitizers" \
   -DTOLVIK_BUILD_TESTS=OFF -DTOLVIK_BUILD_BENCH=OFF -DTOLVIK_BUILD_FUZZ=ON >/dev/null
 cmake --build "$build" --parallel 3 --target "${chosen[@]/#/fuzz_}"
 
