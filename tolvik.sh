@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for トルヴィク, builds it, and then either
 #   ./tolvik.sh run    installs it into ./install and starts it, or
-#   ./tolvik.sh test   runs every test, headless.
+#   ./tolvik.sh test   runs every test, headless, then each fuzz target briefly;
+#   ./tolvik.sh asan   runs every test built with ASan + UBSan.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 cd "$root"
@@ -14,6 +15,7 @@ packages=(
   fonts-ipafont fonts-ipaexfont fonts-motoya-l-maruberi fontconfig
   libcups2-dev cups printer-driver-cups-pdf poppler-utils
   xvfb xdotool
+  clang libclang-rt-14-dev
 )
 
 install_missing_packages() {
@@ -55,9 +57,14 @@ case "${1:-}" in
     build -DTOLVIK_BUILD_TESTS=ON -DTOLVIK_BUILD_BENCH=ON
     cd build
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)"
+    "$root/fuzz/run.sh" all 30
+    ;;
+  asan)
+    install_missing_packages
+    "$root/tests/asan.sh"
     ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|asan" >&2
     exit 2
     ;;
 esac

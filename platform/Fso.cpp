@@ -1,6 +1,7 @@
 #include "platform/Fso.h"
 
 #include "platform/Errors.h"
+#include "platform/FsoReplace.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,8 @@ void FileSystemObject::DeleteFile(const QString& path, bool force) const {
     const bool readOnly = !(file.permissions() & QFileDevice::WriteOwner);
     if (readOnly && !force) throw RuntimeError("permission denied: " + path.toStdString());
     if (!file.remove()) throw RuntimeError("cannot delete " + path.toStdString() + ": " + file.errorString().toStdString());
+    // A save cut short leaves its temporary file; it goes with the file.
+    RemoveReplaceLeftovers(path);
 }
 
 std::unique_ptr<TextReader> FileSystemObject::OpenTextFile(const QString& path) const {

@@ -12,8 +12,9 @@ class FileSystemObject {
 public:
     bool FileExists(const QString& path) const;
 
-    // Deletes a file; with `force` a read-only file goes too. Raises
-    // RuntimeError when the file cannot be removed.
+    // Deletes a file, and what an interrupted rewrite of it left behind;
+    // with `force` a read-only file goes too. Raises RuntimeError when the
+    // file cannot be removed.
     void DeleteFile(const QString& path, bool force = false) const;
 
     // Opens a Shift-JIS text file for reading (RuntimeError when it cannot).

@@ -2,9 +2,9 @@
 
 #include "platform/Cp932.h"
 #include "platform/Errors.h"
+#include "platform/FsoReplace.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace platform {
 
@@ -42,13 +42,7 @@ void WriteTextFile(const QString& path, const QStringList& lines) {
     const std::optional<QByteArray> bytes = cp932::Encode(text);
     if (!bytes) throw EncodingError("text cannot be written in code page 932: " + path.toStdString());
 
-    // QSaveFile writes a temporary file in the same directory, fsyncs it and
-    // renames it over the target on commit.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw RuntimeError("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
-    if (file.write(*bytes) != bytes->size() || !file.commit())
-        throw RuntimeError("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+    ReplaceFile(path, *bytes);
 }
 
 }  // namespace platform

@@ -11,17 +11,33 @@ std::vector<Entry> ParseRoster(const QStringList& lines) {
         if (!id || *id == kEndField) break;
         const std::optional<QString> name = fields.Next();
         if (!name) break;
-        if (IsUsableId(*id)) entries.push_back({*id, *name});
+        // An ID that did not decode cannot be written back, and the next
+        // save would fail for good.
+        if (IsUsableId(*id) && platform::cp932::CanEncode(*id)) entries.push_back({*id, *name});
     }
     return entries;
 }
 
+namespace {
+
+// A field is quoted, unless it holds a double quote: only a bare field can
+// hold one, and such a field never begins with a blank or a quote nor holds
+// a comma, so written bare it reads back the same.
+QString Field(const QString& text) { return text.contains(u'"') ? text : u'"' + text + u'"'; }
+
+}  // namespace
+
 QStringList FormatRoster(const std::vector<Entry>& entries) {
     QStringList lines;
-    const auto quoted = [](const QString& a, const QString& b) { return QStringLiteral("\"") + a + QStringLiteral("\",\"") + b + QStringLiteral("\""); };
-    for (const Entry& entry : entries) lines.append(quoted(entry.id, entry.name));
-    lines.append(quoted(kEndField, kEndField));
+    for (const Entry& entry : entries) lines.append(Field(entry.id) + u',' + Field(entry.name));
+    lines.append(Field(kEndField) + u',' + Field(kEndField));
     return lines;
+}
+
+std::optional<std::size_t> FirstUnstorableName(const std::vector<Entry>& entries) {
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (!platform::cp932::CanEncode(entries[i].name)) return i;
+    return std::nullopt;
 }
 
 bool IsUsableId(const QString& id) {

@@ -24,12 +24,19 @@ inline const QString kEndField = QStringLiteral("DataEnd");
 
 // The users of a roster file's lines, in order: pairs of ID and name up to
 // the first pair whose ID is "DataEnd" or the end. A lone last field is
-// dropped, and so is a pair whose ID could not serve as part of a file name.
+// dropped, and so is a pair whose ID could not serve as part of a file name
+// or could not be written back (it held bytes that are not Shift-JIS).
 std::vector<Entry> ParseRoster(const QStringList& lines);
 
 // The lines UserNameFileMake writes: each user as two quoted fields, then
-// the end line.
+// the end line. A field holding a double quote (only a bare field read from
+// the file can) is written bare, so that every roster read back is the same.
 QStringList FormatRoster(const std::vector<Entry>& entries);
+
+// The index of the first entry whose name cannot be written in Shift-JIS
+// (it held bytes that did not decode), if any; the roster cannot be saved
+// until that user is renamed.
+std::optional<std::size_t> FirstUnstorableName(const std::vector<Entry>& entries);
 
 // An ID is used in the names of files that are deleted and rewritten; it
 // must be a plain file-name part.

@@ -183,8 +183,18 @@ std::vector<roster::Entry> frmStart::GridEntries() const {
 
 void frmStart::UserNameFileMake() {
     if (rosterUnreadable_ || !grdName.IsCreated()) return;
+    const std::vector<roster::Entry> entries = GridEntries();
+    // A name read with bytes that are not Shift-JIS cannot be written back
+    // until the user renames it.
+    if (const std::optional<std::size_t> index = roster::FirstUnstorableName(entries)) {
+        Tell(QStringLiteral("使用者の一覧（") + kRosterFileName + QStringLiteral("）を保存できませんでした。") +
+                 QString::number(*index + 1) + QStringLiteral("番の名前「") + entries[*index].name +
+                 QStringLiteral("」に保存できない文字があります。名前を修正してください。前に保存した一覧はそのまま残っています。"),
+             kAppTitle);
+        return;
+    }
     try {
-        WriteTextFile(kRosterFileName, roster::FormatRoster(GridEntries()));
+        WriteTextFile(kRosterFileName, roster::FormatRoster(entries));
     } catch (const RuntimeError&) {
         Tell(QStringLiteral("使用者の一覧（") + kRosterFileName +
                  QStringLiteral("）を保存できませんでした。前に保存した一覧はそのまま残っています。"),

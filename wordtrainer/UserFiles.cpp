@@ -9,12 +9,14 @@ namespace tolvik::userfiles {
 std::optional<int16_t> FieldNumber(const QString& field) {
     QString number;
     bool sign = true, point = true;  // still allowed at this position
+    int wholeDigits = 0;             // significant digits before the point
     for (QChar c : field) {
         if (c == u' ' || c == u'\t') continue;
         if (sign && (c == u'+' || c == u'-')) {
             number += c;
         } else if (c >= u'0' && c <= u'9') {
             number += c;
+            if (point && (wholeDigits > 0 || c != u'0')) ++wholeDigits;
         } else if (point && c == u'.') {
             number += c;
             point = false;
@@ -23,6 +25,9 @@ std::optional<int16_t> FieldNumber(const QString& field) {
         }
         sign = false;
     }
+    // Six whole digits are out of range however many follow; a double would
+    // not even hold the longest of them.
+    if (wholeDigits > 5) return std::nullopt;
     bool ok = false;
     const double value = number.toDouble(&ok);
     const double rounded = ok ? std::nearbyint(value) : 0.0;  // ties to even

@@ -1,12 +1,19 @@
+#include "common/FaultRun.h"
 #include "common/TestSupport.h"
 #include "platform/Cp932.h"
 #include "platform/Errors.h"
 #include "platform/Fso.h"
+#include "platform/FsoReplace.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace testing_support;
 namespace cp932 = platform::cp932;
@@ -98,4 +105,154 @@ TEST(Fso, TestsAndDeletesFiles) {
 TEST(Fso, OpensMissingFileAsError) {
     TempWorkDir dir;
     EXPECT_THROW(platform::FileSystemObject().OpenTextFile("missing.txt"), platform::RuntimeError);
+}
+
+namespace {
+
+// Lines of about `size` bytes once written (CP932 with CR LF).
+QStringList LinesOfSize(int size, char fill) {
+    QStringList lines;
+    for (int written = 0; written < size; written += 42) lines << QString(40, QChar(fill));
+    return lines;
+}
+
+// Writes `lines` in a child under `fault`; reports "written" or "failed".
+QByteArray WriteInChild(const ChildFault& fault, const QString& path, const QStringList& lines) {
+    const ChildResult result = RunInChild(fault, [&] {
+        try {
+            platform::WriteTextFile(path, lines);
+            return QByteArray("written");
+        } catch (const platform::RuntimeError&) {
+            return QByteArray("failed");
+        }
+    });
+    EXPECT_EQ(result.exitCode, 0);
+    return result.report;
+}
+
+QStringList FolderEntries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+}  // namespace
+
+TEST(TextFile, AFullDiskKeepsTheOldFileByteForByte) {
+    TempWorkDir dir;
+    // Below and above the size a buffered writer would keep in memory until
+    // the end; the limit cuts the new file off at its first byte, in the
+    // middle and just before its end.
+    for (const int size : {420, 42000}) {
+        const QStringList oldLines = LinesOfSize(size, 'o'), newLines = LinesOfSize(size, 'n');
+        for (const double cut : {0.0, 0.5, 0.999}) {
+            const QString what = QStringLiteral("size %1, cut at %2").arg(size).arg(cut);
+            platform::WriteTextFile("user.txt", oldLines);
+            const QByteArray before = ReadBytes("user.txt");
+            const long long limit = static_cast<long long>(before.size() * cut);
+            EXPECT_EQ(WriteInChild({.fileSizeLimit = limit}, "user.txt", newLines), "failed") << what.toStdString();
+            EXPECT_EQ(ReadBytes("user.txt"), before) << what.toStdString();
+            EXPECT_EQ(FolderEntries(dir.Path()), QStringList{"user.txt"}) << what.toStdString();
+        }
+        // Room enough: the new file is written whole.
+        EXPECT_EQ(WriteInChild({.fileSizeLimit = 100000}, "user.txt", newLines), "written");
+        EXPECT_EQ(ReadBytes("user.txt").size(), newLines.size() * 42);
+    }
+}
+
+TEST(TextFile, AFullDiskOnAFirstWriteLeavesNoFile) {
+    TempWorkDir dir;
+    EXPECT_EQ(WriteInChild({.fileSizeLimit = 0}, "new.txt", {"a"}), "failed");
+    EXPECT_EQ(FolderEntries(dir.Path()), QStringList{});
+}
+
+TEST(TextFile, ReadOnlyFilesAreReplacedAndReadOnlyFoldersRefused) {
+    TempWorkDir dir;
+    QDir().mkdir("locked");
+    WriteBytes("ro.txt", "old\r\n");
+    WriteBytes("locked/user.txt", "old\r\n");
+    QFile::setPermissions("ro.txt", QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    ASSERT_TRUE(GiveToUnprivilegedUser(dir.Path()));
+    ASSERT_EQ(::chmod("locked", 0555), 0);
+
+    // The file's own mode does not stop a rewrite: it is replaced, as if
+    // deleted with force and created anew.
+    EXPECT_EQ(WriteInChild({.unprivileged = true}, "ro.txt", {"new"}), "written");
+    EXPECT_EQ(ReadBytes("ro.txt"), QByteArray("new\r\n"));
+    EXPECT_TRUE(QFileInfo("ro.txt").permissions() & QFileDevice::WriteOwner);
+
+    // A folder that cannot be written keeps its file as it was.
+    EXPECT_EQ(WriteInChild({.unprivileged = true}, "locked/user.txt", {"new"}), "failed");
+    EXPECT_EQ(ReadBytes("locked/user.txt"), QByteArray("old\r\n"));
+    EXPECT_EQ(FolderEntries("locked"), QStringList{"user.txt"});
+    ::chmod("locked", 0755);
+}
+
+TEST(TextFile, ASymlinkIsReplacedItselfNeverItsTarget) {
+    TempWorkDir dir;
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath("target.txt");
+    WriteBytes(target, "outside\r\n");
+    ASSERT_TRUE(QFile::link(target, "user.txt"));
+    platform::WriteTextFile("user.txt", {"new"});
+    EXPECT_EQ(ReadBytes(target), QByteArray("outside\r\n"));
+    EXPECT_FALSE(QFileInfo("user.txt").isSymLink());
+    EXPECT_EQ(ReadBytes("user.txt"), QByteArray("new\r\n"));
+}
+
+TEST(TextFile, OnlyOurOwnLeftoversOfTheWrittenFileAreRemoved) {
+    TempWorkDir dir;
+    const QStringList kept = {
+        ".user.txt.tolvik-abc12",    // too short
+        ".user.txt.tolvik-abc1234",  // too long
+        ".user.txt.tolvik-abc-12",   // not letters and digits
+        "user.txt.tolvik-abc123",    // no leading dot
+        ".other.txt.tolvik-abc123",  // another file's: removed when that one is written
+        ".user.txt.XXXXXX",
+    };
+    for (const QString& name : kept) WriteBytes(name, "keep");
+    WriteBytes(".user.txt.tolvik-abc123", "leftover");
+    WriteBytes(".user.txt.tolvik-ZZZZZZ", "leftover");
+    QDir().mkdir(".user.txt.tolvik-folder");  // six letters, but a folder
+    ASSERT_TRUE(QFile::link("user.txt", ".user.txt.tolvik-link00"));
+    platform::WriteTextFile("user.txt", {"new"});
+    QStringList expected = kept;
+    expected << ".user.txt.tolvik-folder" << ".user.txt.tolvik-link00" << "user.txt";
+    expected.sort();
+    QStringList entries = FolderEntries(dir.Path());
+    entries.sort();
+    EXPECT_EQ(entries, expected);
+
+    // Deleting a file takes its leftovers along.
+    WriteBytes(".other.txt.tolvik-abc123", "leftover");
+    WriteBytes("other.txt", "x");
+    platform::FileSystemObject().DeleteFile("other.txt", true);
+    EXPECT_FALSE(QFile::exists(".other.txt.tolvik-abc123"));
+    EXPECT_TRUE(QFile::exists(".user.txt.tolvik-abc12"));
+}
+
+TEST(TextFile, AKillDuringSavesLeavesTheOldOrTheNewFileWhole) {
+    TempWorkDir dir;
+    const QStringList versionA = LinesOfSize(42000, 'a'), versionB = LinesOfSize(42000, 'b');
+    platform::WriteTextFile("user.txt", versionA);
+    const QByteArray bytesA = ReadBytes("user.txt");
+    platform::WriteTextFile("user.txt", versionB);
+    const QByteArray bytesB = ReadBytes("user.txt");
+
+    int leftoversSeen = 0;
+    for (int kill = 0; kill < 150; ++kill) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            for (int i = 0;; ++i) platform::WriteTextFile("user.txt", i % 2 ? versionA : versionB);
+        }
+        ASSERT_GT(pid, 0);
+        ::usleep(1000 + QRandomGenerator::global()->bounded(4000));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        const QByteArray now = ReadBytes("user.txt");
+        ASSERT_TRUE(now == bytesA || now == bytesB) << "kill " << kill << ": " << now.size() << " bytes";
+        leftoversSeen += FolderEntries(dir.Path()).size() - 1;
+    }
+    RecordProperty("leftovers_seen", leftoversSeen);
+    // The next save clears what the kills left.
+    platform::WriteTextFile("user.txt", versionA);
+    EXPECT_EQ(FolderEntries(dir.Path()), QStringList{"user.txt"});
 }

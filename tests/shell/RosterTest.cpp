@@ -1,8 +1,19 @@
+#include "common/FaultRun.h"
+#include "common/TestSupport.h"
+#include "platform/Cp932.h"
+#include "platform/forms/Form.h"
+#include "shell/Globals.h"
 #include "shell/Roster.h"
+#include "shell/Windows.h"
+#include "shell/frmStart.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace tolvik::roster;
+using namespace testing_support;
 
 namespace {
 
@@ -84,4 +95,146 @@ TEST(Roster, TrimsAndChecksNames) {
         {"Ａ，Ｂ", NameProblem::None},   {"～〜①髙", NameProblem::None},
     };
     for (const Case& c : cases) EXPECT_EQ(CheckName(c.name), c.problem) << c.name.toStdString();
+}
+
+TEST(Roster, EveryRosterReadIsWrittenBackTheSame) {
+    struct Case {
+        const char* what;
+        QStringList lines;
+        QStringList users;
+    };
+    const Case cases[] = {
+        {"a quote inside a bare ID", {"1\", x"}, {"1\"=x"}},
+        {"a quote inside a bare name", {"001, a\"b", "002, c"}, {"001=a\"b", "002=c"}},
+        {"a bare name ending in a quote", {"001, a\"", "002, b\""}, {"001=a\"", "002=b\""}},
+        {"quotes in both", {"x\"y\"z, \"q\"", "\"003\",p\"\"\""}, {"x\"y\"z=q", "003=p\"\"\""}},
+        {"a tab before a quote", {"001,\t\"a"}, {"001=\t\"a"}},
+        {"an empty name", {"001,", "002,\"\""}, {"001=", "002="}},
+        {"a name that is the end word", {"001,DataEnd"}, {"001=DataEnd"}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Entry> read = ParseRoster(c.lines);
+        EXPECT_EQ(Ids(read), c.users) << c.what;
+        EXPECT_EQ(Ids(ParseRoster(FormatRoster(read))), c.users) << c.what;
+    }
+    EXPECT_EQ(FormatRoster({{"1\"", "a\"b"}, {"002", "c"}}),
+              QStringList({"1\",a\"b", "\"002\",\"c\"", "\"DataEnd\",\"DataEnd\""}));
+}
+
+TEST(Roster, AnIdThatDidNotDecodeIsSkippedANameIsKept) {
+    namespace cp932 = platform::cp932;
+    const QStringList lines = platform::SplitLines(cp932::Decode(
+        QByteArray("\"0\x82" "1\",\"a\"\r\n"         // lead byte with a bad trail byte in the ID
+                   "\"002\",\"b\xA0\"\r\n"           // a stray byte in the name
+                   "\"003\",\"\x82\xED\"\r\n")));    // わ
+    const std::vector<Entry> entries = ParseRoster(lines);
+    EXPECT_EQ(Ids(entries), QStringList({QString::fromUtf16(u"002=b\uFFFD"), "003=わ"}));
+    EXPECT_EQ(FirstUnstorableName(entries), std::optional<std::size_t>(0));
+    EXPECT_EQ(FirstUnstorableName({{"002", "b"}, {"003", "わ"}}), std::nullopt);
+}
+
+namespace {
+
+const QString kSaveFailed = QStringLiteral(
+    "使用者の一覧（UserNameData.txt）を保存できませんでした。前に保存した一覧はそのまま残っています。");
+
+// The start window with its roster file, for the faults of saving it.
+class RosterFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::forms::Form::SetRunEndedHandler([] {});
+        tolvik::Fso = std::make_unique<platform::FileSystemObject>();
+    }
+    void TearDown() override {
+        tolvik::DestroyWindows();
+        platform::forms::Form::SetRunEndedHandler(nullptr);
+    }
+    tolvik::frmStart& Start() { return tolvik::StartWindow(); }
+
+    // A roster of `users` users of 42 bytes a line, written as the window
+    // writes it.
+    static QByteArray RosterOf(int users) {
+        std::vector<Entry> entries;
+        for (int n = 1; n <= users; ++n)
+            entries.push_back({QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')),
+                               QStringLiteral("名前%1").arg(n, 4, 10, QLatin1Char('0')) + QString(12, QChar(u'あ'))});
+        QByteArray bytes;
+        for (const QString& line : FormatRoster(entries)) bytes += Cp932(line + "\r\n");
+        return bytes;
+    }
+    // Opens the start window, adds a user and closes it in a child under
+    // `fault`; the child reports the messages it showed.
+    QString AddAndCloseInChild(const ChildFault& fault) {
+        const ChildResult result = RunInChild(fault, [this] {
+            Start().Show();
+            Start().txtName.SetText("new");
+            Start().btnAdd_Click();
+            Start().btnEnd_Click();
+            QStringList shown;
+            for (const auto& call : messages.Shown()) shown << call.text;
+            return shown.join("\n").toUtf8();
+        });
+        EXPECT_EQ(result.exitCode, 0);
+        return QString::fromUtf8(result.report);
+    }
+    QStringList FolderEntries() {
+        return QDir(dir.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    TempWorkDir dir;
+    ScriptedMessages messages;
+};
+
+}  // namespace
+
+TEST_F(RosterFileTest, AFullDiskKeepsTheRosterAndSaysSo) {
+    // About 420 and 42,000 bytes: below and above what a buffered writer
+    // holds back until the end; the limit cuts the new roster in its middle.
+    for (const int users : {9, 998}) {
+        const QByteArray before = RosterOf(users);
+        EXPECT_EQ(before.size(), users * 42 + 21);  // 399 and 41,937 bytes
+        WriteBytes(tolvik::kRosterFileName, before);
+        EXPECT_EQ(AddAndCloseInChild({.fileSizeLimit = before.size() / 2}), kSaveFailed) << users;
+        EXPECT_EQ(ReadBytes(tolvik::kRosterFileName), before) << users;
+        EXPECT_EQ(FolderEntries(), QStringList{tolvik::kRosterFileName});
+    }
+}
+
+TEST_F(RosterFileTest, AFirstStartOnAFullDiskLeavesNoEmptyRoster) {
+    EXPECT_EQ(AddAndCloseInChild({.fileSizeLimit = 0}), kSaveFailed);
+    EXPECT_EQ(FolderEntries(), QStringList{});
+}
+
+TEST_F(RosterFileTest, AReadOnlyRosterIsSavedAsAnUnprivilegedUser) {
+    WriteBytes(tolvik::kRosterFileName, RosterOf(2));
+    QFile::setPermissions(tolvik::kRosterFileName, QFileDevice::ReadOwner | QFileDevice::ReadOther);
+    ASSERT_TRUE(GiveToUnprivilegedUser(dir.Path()));
+    EXPECT_EQ(AddAndCloseInChild({.unprivileged = true}), "");
+    const std::vector<Entry> saved = ParseRoster(platform::FileSystemObject().ReadAllLines(tolvik::kRosterFileName));
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_EQ(saved[2].id + "=" + saved[2].name, "003=new");
+}
+
+TEST_F(RosterFileTest, ANameThatDidNotDecodeIsSavedOnceRenamed) {
+    const QByteArray before = Cp932("\"001\",\"わたし\"\r\n") + QByteArray("\"002\",\"b\xA0\"\r\n\"0\x82" "3\",\"c\"\r\n");
+    WriteBytes(tolvik::kRosterFileName, before);
+    Start().Show();
+    EXPECT_EQ(Start().grdName.Rows(), 3);  // the ID that did not decode is skipped
+    Start().UserNameFileMake();
+    ASSERT_EQ(messages.Count(), 1);
+    EXPECT_EQ(messages.Shown()[0].text,
+              QString::fromUtf16(u"使用者の一覧（UserNameData.txt）を保存できませんでした。2番の名前「b\uFFFD」に"
+                                 u"保存できない文字があります。名前を修正してください。前に保存した一覧はそのまま残っています。"))
+        << messages.Shown()[0].text.toStdString();
+    EXPECT_EQ(ReadBytes(tolvik::kRosterFileName), before);
+
+    messages.Forget();
+    Start().grdName.SetRow(2);
+    Start().grdName_Click();
+    Start().txtName.SetText("b");
+    Start().btnChange_Click();
+    Start().btnEnd_Click();
+    EXPECT_EQ(messages.Count(), 0);
+    EXPECT_EQ(ReadBytes(tolvik::kRosterFileName),
+              Cp932("\"001\",\"わたし\"\r\n\"002\",\"b\"\r\n\"DataEnd\",\"DataEnd\"\r\n"));
 }

@@ -339,7 +339,7 @@ TEST_F(StartWindowTest, ClosingTheStartWindowEndsTheRunOnlyWhenNothingElseIsOpen
 
 TEST_F(StartWindowTest, FailedRosterWriteKeepsTheOldFileAndClosingGoesOn) {
     // A byte that is no character reads as U+FFFD, which cannot be written
-    // back: the rewrite fails as a full disk would.
+    // back: the rewrite is refused until the user is renamed.
     const QByteArray old = "\"001\",\"a\xA0\"\r\n\"DataEnd\",\"DataEnd\"\r\n";
     WriteBytes(tolvik::kRosterFileName, old);
     Start().Show();
@@ -349,7 +349,8 @@ TEST_F(StartWindowTest, FailedRosterWriteKeepsTheOldFileAndClosingGoesOn) {
     EXPECT_FALSE(Start().IsLoaded());
     EXPECT_EQ(runEnds, 1);
     EXPECT_EQ(ReadBytes(tolvik::kRosterFileName), old);
-    ExpectMessage("使用者の一覧（UserNameData.txt）を保存できませんでした。前に保存した一覧はそのまま残っています。",
+    ExpectMessage(QString::fromUtf16(u"使用者の一覧（UserNameData.txt）を保存できませんでした。1番の名前「a\uFFFD」に"
+                                     u"保存できない文字があります。名前を修正してください。前に保存した一覧はそのまま残っています。"),
                   "トルヴィク");
     EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files), QStringList{tolvik::kRosterFileName});
 }
