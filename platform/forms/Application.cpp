@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QStyle>
 #include <QStyleFactory>
+#include <csignal>
 
 namespace platform::forms {
 
@@ -13,6 +14,9 @@ void InitApplication(QApplication& app) {
     app.setQuitOnLastWindowClosed(false);
     InstallFontSubstitutions();
     app.setFont(DefaultFont());
+    // Past a file-size limit a write fails with EFBIG instead of killing the
+    // program, so a save can keep the old file and say so.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 QStyle* ScrollBarStyle() {
