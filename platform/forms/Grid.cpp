@@ -2,6 +2,7 @@
 
 #include "platform/Fonts.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/CellText.h"
 #include "platform/forms/Form.h"
 
 #include <QEvent>
@@ -171,9 +172,11 @@ public:
         else if (background.isValid()) painter->fillRect(option.rect, qvariant_cast<QColor>(background));
         painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
         const auto alignment = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
-        painter->drawText(option.rect.adjusted(2, 0, -2, 0), int(alignment | Qt::TextSingleLine),
-                          index.data(Qt::DisplayRole).toString());
+        texts_.Draw(*painter, option.rect.adjusted(2, 0, -2, 0), alignment, index.data(Qt::DisplayRole).toString());
     }
+
+private:
+    mutable CellTextCache texts_;
 };
 
 // ---- Grid ----
