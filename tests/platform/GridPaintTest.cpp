@@ -1,9 +1,15 @@
 #include "platform/Fonts.h"
 #include "platform/forms/CellText.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/Grid.h"
 
+#include <QCoreApplication>
 #include <QFont>
+#include <QHeaderView>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 using namespace platform::forms;
@@ -80,6 +86,88 @@ TEST(CellTextCache, SpecialTextAndFontChanges) {
             });
             ASSERT_EQ(drawn, expected) << text.toStdString() << " size " << size;
         }
+}
+
+class GridForm : public Form {
+public:
+    GridForm() : Form("frmGridPaint", ScaleMode::Twips) {}
+    Grid grd;
+
+protected:
+    void BuildControls() override {
+        SetClientSize(9000, 6000);
+        grd.Create(*this, {0, 0, 8000, 5000}, 5, 1);
+    }
+};
+
+// The grid's view draws its lines itself; every part of it, at any scroll
+// position and with a current cell, looks as a plain table view with the
+// table's own grid pen draws the same cells.
+TEST(GridPaint, LinesMatchTheTablesOwnGrid) {
+    GridForm form;
+    form.Show();
+    Grid& grd = form.grd;
+    grd.SetFont(platform::MakeFont(platform::kGothic, 12));
+    for (int i = 1; i <= 60; ++i)
+        grd.AddItem({QString::number(i), i % 7 ? QStringLiteral("●") : QString(), "word" + QString::number(i), "x",
+                     QStringLiteral("意味 ") + QString::number(i)});
+    const double widths[] = {800, 750, 2000, 0, 3000};
+    for (int c = 0; c < 5; ++c) grd.SetColWidth(c, widths[c]);
+    grd.SetColAlignment(1, CellAlignment::Center);
+
+    QTableView* view = grd.View();
+    QTableView plain;
+    plain.setModel(view->model());
+    plain.setItemDelegate(view->itemDelegate());
+    plain.setFont(view->font());
+    plain.horizontalHeader()->setFont(view->font());
+    plain.verticalHeader()->hide();
+    plain.setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    plain.verticalHeader()->setMinimumSectionSize(1);
+    plain.verticalHeader()->setDefaultSectionSize(view->verticalHeader()->defaultSectionSize());
+    plain.horizontalHeader()->setFixedHeight(view->horizontalHeader()->height());
+    plain.setSelectionMode(QAbstractItemView::SingleSelection);
+    for (int c = 0; c < 5; ++c) {
+        plain.setColumnHidden(c, view->isColumnHidden(c));
+        if (!view->isColumnHidden(c)) plain.setColumnWidth(c, view->columnWidth(c));
+    }
+    plain.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    plain.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    plain.resize(view->size());
+    plain.show();
+    // Sized so that its viewport is the grid's, whatever its frame and header.
+    for (int i = 0; i < 3 && plain.viewport()->size() != view->viewport()->size(); ++i) {
+        plain.resize(plain.size() + view->viewport()->size() - plain.viewport()->size());
+        QCoreApplication::processEvents();
+    }
+
+    for (const int top : {1, 17, 50}) {
+        grd.SetTopRow(top);
+        grd.SetRow(top + 2);
+        plain.verticalScrollBar()->setValue(view->verticalScrollBar()->value());
+        plain.setCurrentIndex(view->currentIndex());
+        const QRect whole = view->viewport()->rect();
+        ASSERT_EQ(plain.viewport()->rect(), whole);
+        // The whole view, a region of two rectangles (as a control lying
+        // over the grid leaves it), and a strip that starts mid-row.
+        const QRegion regions[] = {QRegion(whole),
+                                   QRegion(whole.adjusted(0, 0, -4, -3)) + QRect(0, whole.height() - 3, whole.width(), 3),
+                                   QRegion(QRect(37, 30, 150, 41))};
+        for (const QRegion& region : regions) {
+            QImage ours(whole.size(), QImage::Format_ARGB32_Premultiplied), theirs = ours;
+            ours.fill(Qt::red);
+            theirs.fill(Qt::red);
+            view->viewport()->render(&ours, {}, region);
+            plain.viewport()->render(&theirs, {}, region);
+            ASSERT_EQ(ours, theirs) << "top " << top << " region " << region.boundingRect().x();
+        }
+        // The lines are there: the right edge of the first column.
+        QImage image(whole.size(), QImage::Format_ARGB32_Premultiplied);
+        view->viewport()->render(&image);
+        const int x = view->columnViewportPosition(0) + view->columnWidth(0) - 1;
+        EXPECT_NE(image.pixelColor(x, 3), image.pixelColor(x - 3, 3));
+    }
+    form.Unload();
 }
 
 }  // namespace
