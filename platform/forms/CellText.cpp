@@ -56,9 +56,13 @@ void CellTextCache::Draw(QPainter& painter, const QRect& rect, Qt::Alignment ali
     if (text.isEmpty()) return;
     if (painter.layoutDirection() != Qt::LeftToRight || (alignment & Qt::AlignJustify) || !PlainLine(text))
         return general();
-    if (painter.font() != font_ || painter.font().resolveMask() != font_.resolveMask()) {
+    // Layouts hold glyph metrics for one font at one resolution.
+    const QPaintDevice* device = painter.device();
+    const QSize dpi = device ? QSize(device->logicalDpiX(), device->logicalDpiY()) : QSize();
+    if (painter.font() != font_ || painter.font().resolveMask() != font_.resolveMask() || dpi != dpi_) {
         layouts_.clear();
         font_ = painter.font();
+        dpi_ = dpi;
     }
     QTextLayout* layout = Layout(text);
     if (!layout) return general();

@@ -23,8 +23,10 @@ struct Cell {
 
 // One cell drawn on a white image, through `draw`, in `font`.
 template <class Draw>
-QImage Paint(const QFont& font, const QRect& rect, const Cell& cell, Draw draw) {
+QImage Paint(const QFont& font, const QRect& rect, const Cell& cell, Draw draw, int dpi = 96) {
     QImage image(160, 40, QImage::Format_ARGB32_Premultiplied);
+    image.setDotsPerMeterX(qRound(dpi / 0.0254));
+    image.setDotsPerMeterY(qRound(dpi / 0.0254));
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setFont(font);
@@ -68,23 +70,28 @@ TEST(CellTextCache, DrawsAsDrawTextDoes) {
 }
 
 // Text that drawText breaks or expands, an empty cell, and a change of
-// font between paints all come out as drawText draws them.
+// font or of the device's resolution between paints all come out as
+// drawText draws them.
 TEST(CellTextCache, SpecialTextAndFontChanges) {
     CellTextCache cache;
     const QRect rect(2, 2, 150, 30);
     const QStringList texts = {QStringLiteral("two\nlines"), QStringLiteral("tab\there"), QString(),
                                QStringLiteral("American")};
-    for (const double size : {9.0, 14.0, 9.0})
+    const std::pair<double, int> settings[] = {{9.0, 96}, {14.0, 96}, {9.0, 96}, {9.0, 144}, {9.0, 96}};
+    for (const auto& [size, dpi] : settings)
         for (const QString& text : texts) {
             const QFont font = platform::MakeFont(platform::kPGothic, size);
             const Cell cell{text, Qt::AlignLeft | Qt::AlignVCenter};
-            const QImage expected = Paint(font, rect, cell, [](QPainter& p, const QRect& r, const Cell& c) {
-                p.drawText(r, int(c.alignment | Qt::TextSingleLine), c.text);
-            });
-            const QImage drawn = Paint(font, rect, cell, [&](QPainter& p, const QRect& r, const Cell& c) {
-                cache.Draw(p, r, c.alignment, c.text);
-            });
-            ASSERT_EQ(drawn, expected) << text.toStdString() << " size " << size;
+            const QImage expected = Paint(
+                font, rect, cell,
+                [](QPainter& p, const QRect& r, const Cell& c) {
+                    p.drawText(r, int(c.alignment | Qt::TextSingleLine), c.text);
+                },
+                dpi);
+            const QImage drawn = Paint(
+                font, rect, cell, [&](QPainter& p, const QRect& r, const Cell& c) { cache.Draw(p, r, c.alignment, c.text); },
+                dpi);
+            ASSERT_EQ(drawn, expected) << text.toStdString() << " size " << size << " dpi " << dpi;
         }
 }
 
