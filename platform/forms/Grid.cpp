@@ -216,7 +216,7 @@ struct ProgramScroll {
 // user's scrolling from the program's, and keeps the rows fitting its font.
 class GridView : public QTableView {
 public:
-    explicit GridView(Grid& grid) : grid_(grid) {}
+    explicit GridView(Grid& grid) : grid_(grid) { UseOwnGridLines(); }
 
 protected:
     bool event(QEvent* event) override {
@@ -234,22 +234,25 @@ protected:
     void changeEvent(QEvent* event) override {
         QTableView::changeEvent(event);
         if (event->type() == QEvent::FontChange && this == grid_.Widget()) grid_.ApplyRowHeight();
+        if (event->type() == QEvent::LayoutDirectionChange) UseOwnGridLines();
     }
     // The table paints the cells (its own grid pen is NoPen, the cells keep
-    // their room for the lines); the lines follow here.
+    // their room for the lines); the lines follow here, left to right only.
     void paintEvent(QPaintEvent* event) override {
         QTableView::paintEvent(event);
         PaintGridLines(event->region());
     }
 
 private:
+    void UseOwnGridLines() { setGridStyle(isLeftToRight() ? Qt::NoPen : Qt::SolidLine); }
+
     // The table's grid lines, where and in the order the table draws them,
     // each as a one-pixel rectangle: the same pixels as its one-pixel pen
     // draws pixel by pixel, at a fraction of the cost.
     void PaintGridLines(const QRegion& region) {
         QHeaderView* rows = verticalHeader();
         QHeaderView* cols = horizontalHeader();
-        if (!showGrid() || rows->count() == 0 || cols->count() == 0 || !isLeftToRight()) return;
+        if (!showGrid() || gridStyle() != Qt::NoPen || rows->count() == 0 || cols->count() == 0) return;
         QStyleOptionViewItem option;
         initViewItemOption(&option);
         const QColor colour = QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
@@ -257,8 +260,12 @@ private:
         const int lastX = cols->length() - cols->offset() - 1;
         const int lastY = rows->length() - rows->offset() - 1;
         QPainter painter(viewport());
-        const auto hLine = [&](int left, int right, int y) { painter.fillRect(QRect(left, y, right - left + 1, 1), colour); };
-        const auto vLine = [&](int x, int top, int bottom) { painter.fillRect(QRect(x, top, 1, bottom - top + 1), colour); };
+        const auto hLine = [&](int left, int right, int y) {
+            painter.fillRect(QRect(left, y, right - left + 1, 1), colour);
+        };
+        const auto vLine = [&](int x, int top, int bottom) {
+            painter.fillRect(QRect(x, top, 1, bottom - top + 1), colour);
+        };
         for (QRect area : region) {
             area.setBottom(std::min(area.bottom(), lastY));
             area.setRight(std::min(area.right(), lastX));
@@ -334,7 +341,6 @@ void Grid::Create(Container& container, const Rect& rect, int cols, int fixedCol
     view->setSelectionBehavior(QAbstractItemView::SelectItems);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setWordWrap(false);
-    view->setGridStyle(Qt::NoPen);  // the view draws the lines itself
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     view->setVerticalScrollBar(new GridScrollBar(Qt::Vertical, *this, view));

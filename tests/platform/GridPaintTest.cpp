@@ -148,7 +148,12 @@ TEST(GridPaint, LinesMatchTheTablesOwnGrid) {
         QCoreApplication::processEvents();
     }
 
-    for (const int top : {1, 17, 50}) {
+    // Left to right the view draws the lines, right to left the table does.
+    for (const auto [top, direction] : {std::pair{1, Qt::LeftToRight}, {17, Qt::LeftToRight}, {50, Qt::LeftToRight},
+                                        {17, Qt::RightToLeft}}) {
+        view->setLayoutDirection(direction);
+        plain.setLayoutDirection(direction);
+        QCoreApplication::processEvents();
         grd.SetTopRow(top);
         grd.SetRow(top + 2);
         plain.verticalScrollBar()->setValue(view->verticalScrollBar()->value());
@@ -166,13 +171,15 @@ TEST(GridPaint, LinesMatchTheTablesOwnGrid) {
             theirs.fill(Qt::red);
             view->viewport()->render(&ours, {}, region);
             plain.viewport()->render(&theirs, {}, region);
-            ASSERT_EQ(ours, theirs) << "top " << top << " region " << region.boundingRect().x();
+            ASSERT_EQ(ours, theirs) << "top " << top << " direction " << direction << " region "
+                                    << region.boundingRect().x();
         }
-        // The lines are there: the right edge of the first column.
+        // The lines are there: the edge of the first column.
         QImage image(whole.size(), QImage::Format_ARGB32_Premultiplied);
         view->viewport()->render(&image);
-        const int x = view->columnViewportPosition(0) + view->columnWidth(0) - 1;
-        EXPECT_NE(image.pixelColor(x, 3), image.pixelColor(x - 3, 3));
+        const int x = view->columnViewportPosition(0) + (direction == Qt::LeftToRight ? view->columnWidth(0) - 1 : 0);
+        const int inside = direction == Qt::LeftToRight ? x - 3 : x + 3;
+        EXPECT_NE(image.pixelColor(x, 3), image.pixelColor(inside, 3)) << "top " << top;
     }
     form.Unload();
 }
