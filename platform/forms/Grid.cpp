@@ -2,6 +2,7 @@
 
 #include "platform/Fonts.h"
 #include "platform/forms/Application.h"
+#include "platform/forms/CellText.h"
 #include "platform/forms/Form.h"
 
 #include <QEvent>
@@ -171,9 +172,11 @@ public:
         else if (background.isValid()) painter->fillRect(option.rect, qvariant_cast<QColor>(background));
         painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
         const auto alignment = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
-        painter->drawText(option.rect.adjusted(2, 0, -2, 0), int(alignment | Qt::TextSingleLine),
-                          index.data(Qt::DisplayRole).toString());
+        texts_.Draw(*painter, option.rect.adjusted(2, 0, -2, 0), alignment, index.data(Qt::DisplayRole).toString());
     }
+
+private:
+    mutable CellTextCache texts_;
 };
 
 // ---- Grid ----
@@ -213,7 +216,7 @@ struct ProgramScroll {
 // user's scrolling from the program's, and keeps the rows fitting its font.
 class GridView : public QTableView {
 public:
-    explicit GridView(Grid& grid) : grid_(grid) {}
+    explicit GridView(Grid& grid) : grid_(grid) { UseOwnGridLines(); }
 
 protected:
     bool event(QEvent* event) override {
@@ -231,9 +234,73 @@ protected:
     void changeEvent(QEvent* event) override {
         QTableView::changeEvent(event);
         if (event->type() == QEvent::FontChange && this == grid_.Widget()) grid_.ApplyRowHeight();
+        if (event->type() == QEvent::LayoutDirectionChange) UseOwnGridLines();
+    }
+    // The table paints the cells (its own grid pen is NoPen, the cells keep
+    // their room for the lines); the lines follow here, left to right only.
+    void paintEvent(QPaintEvent* event) override {
+        QTableView::paintEvent(event);
+        PaintGridLines(event->region());
     }
 
 private:
+    void UseOwnGridLines() { setGridStyle(isLeftToRight() ? Qt::NoPen : Qt::SolidLine); }
+
+    // The table's grid lines, where and in the order the table draws them,
+    // each as a one-pixel rectangle: the same pixels as its one-pixel pen
+    // draws pixel by pixel, at a fraction of the cost.
+    void PaintGridLines(const QRegion& region) {
+        QHeaderView* rows = verticalHeader();
+        QHeaderView* cols = horizontalHeader();
+        if (!showGrid() || gridStyle() != Qt::NoPen || rows->count() == 0 || cols->count() == 0) return;
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        const QColor colour = QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+        const bool edges = style()->styleHint(QStyle::SH_Table_AlwaysDrawLeftTopGridLines, &option, this);
+        const int lastX = cols->length() - cols->offset() - 1;
+        const int lastY = rows->length() - rows->offset() - 1;
+        QPainter painter(viewport());
+        const auto hLine = [&](int left, int right, int y) {
+            painter.fillRect(QRect(left, y, right - left + 1, 1), colour);
+        };
+        const auto vLine = [&](int x, int top, int bottom) {
+            painter.fillRect(QRect(x, top, 1, bottom - top + 1), colour);
+        };
+        for (QRect area : region) {
+            area.setBottom(std::min(area.bottom(), lastY));
+            area.setRight(std::min(area.right(), lastX));
+            if (!area.isValid()) continue;
+            int left = cols->visualIndexAt(area.left()), right = cols->visualIndexAt(area.right());
+            if (left == -1) left = 0;
+            if (right == -1) right = cols->count() - 1;
+            int bottom = rows->visualIndexAt(area.bottom());
+            if (bottom == -1) bottom = rows->count() - 1;
+            const int top = rows->visualIndexAt(area.top());
+            if (top == -1 || top > bottom) continue;
+            while (bottom > top && rows->isSectionHidden(rows->logicalIndex(bottom))) --bottom;
+            for (int visual = top; visual <= bottom; ++visual) {
+                const int row = rows->logicalIndex(visual);
+                if (rows->isSectionHidden(row)) continue;
+                hLine(area.left(), area.right(), rowViewportPosition(row) + rowHeight(row) - 1);
+            }
+            for (int visual = left; visual <= right; ++visual) {
+                const int col = cols->logicalIndex(visual);
+                if (cols->isSectionHidden(col)) continue;
+                vLine(columnViewportPosition(col) + columnWidth(col) - 1, area.top(), area.bottom());
+            }
+            if (edges && cols->isHidden()) {
+                const int row = rows->logicalIndex(top);
+                if (!rows->isSectionHidden(row) && rowViewportPosition(row) == area.top())
+                    hLine(area.left(), area.right(), area.top());
+            }
+            if (edges && rows->isHidden()) {
+                const int col = cols->logicalIndex(left);
+                if (!cols->isSectionHidden(col) && columnViewportPosition(col) == area.left())
+                    vLine(area.left(), area.top(), area.bottom());
+            }
+        }
+    }
+
     Grid& grid_;
     bool held_ = false;
 };
