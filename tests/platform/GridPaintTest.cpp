@@ -149,7 +149,7 @@ TEST(GridPaint, LinesMatchTheTablesOwnGrid) {
     }
 
     // Left to right the view draws the lines, right to left the table does.
-    for (const auto [top, direction] : {std::pair{1, Qt::LeftToRight}, {17, Qt::LeftToRight}, {50, Qt::LeftToRight},
+    for (const auto& [top, direction] : {std::pair{1, Qt::LeftToRight}, {17, Qt::LeftToRight}, {50, Qt::LeftToRight},
                                         {17, Qt::RightToLeft}}) {
         view->setLayoutDirection(direction);
         plain.setLayoutDirection(direction);
