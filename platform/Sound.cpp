@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QAudioDevice>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QMediaDevices>
 #include <QSoundEffect>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 namespace platform {
@@ -14,6 +16,19 @@ namespace {
 SoundRecorder& Recorder() {
     static SoundRecorder recorder;
     return recorder;
+}
+
+// Qt Multimedia reads a sound on a loading thread of its own, through a
+// network reply that it lets go of only when the reading ends: a sound
+// effect deleted in the middle of the reading leaves the reply and its
+// manager behind. So a clip that goes while its sound is still being read
+// waits for the reading to end (milliseconds for the short sounds here).
+void WaitWhileLoading(QSoundEffect& effect) {
+    if (effect.status() != QSoundEffect::Loading) return;
+    QEventLoop loop;
+    QObject::connect(&effect, &QSoundEffect::statusChanged, &loop, &QEventLoop::quit);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 }  // namespace
@@ -25,6 +40,7 @@ SoundClip::~SoundClip() {
     QMetaObject::invokeMethod(
         player_,
         [this] {
+            if (effect_) WaitWhileLoading(*effect_);
             delete effect_;
             effect_ = nullptr;
         },

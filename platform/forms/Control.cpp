@@ -45,10 +45,12 @@ int ButtonCode(Qt::MouseButtons buttons) {
 }  // namespace
 
 // Turns the Qt mouse and key events of a control's own widget into the
-// control's handlers.
+// control's handlers. It is the control's tie to that widget: deleting it
+// takes it off the widget's event filters and ends every connection made
+// with it as context.
 class InputRelay : public QObject {
 public:
-    InputRelay(Control& control, QObject* parent) : QObject(parent), control_(control) {}
+    explicit InputRelay(Control& control) : control_(control) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -73,6 +75,17 @@ private:
     Control& control_;
 };
 
+Control::Control() = default;
+
+// The tie goes first, so that nothing the widget does from here on reaches
+// the control.
+Control::~Control() { tie_.reset(); }
+
+QObject* Control::Tie() {
+    if (!tie_) tie_ = std::make_unique<InputRelay>(*this);
+    return tie_.get();
+}
+
 void Control::Register(Container& container) {
     form_ = &container.OwnerForm();
     scale_ = container.InnerScale();
@@ -91,12 +104,13 @@ void Control::Attach(Container& container, QWidget* widget, const Rect& rect) {
     // Colours and fonts of a container never pass to the controls in it.
     widget->setPalette(StandardPalette());
     widget->setFont(platform::DefaultFont());
-    widget->installEventFilter(new InputRelay(*this, widget));
+    widget->installEventFilter(Tie());
     ApplyGeometry();
     widget->show();
 }
 
 void Control::Detach() {
+    tie_.reset();
     widget_ = nullptr;
     attached_ = false;
 }

@@ -6,10 +6,13 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QKeyEvent;
 
 namespace platform::forms {
+
+class InputRelay;
 
 struct Rect {
     double left = 0, top = 0, width = 0, height = 0;
@@ -26,8 +29,8 @@ using MouseHandler = std::function<void(int button, int shift, double x, double 
 // Handlers are set once, in the window's constructor, and survive reloads.
 class Control {
 public:
-    Control() = default;
-    virtual ~Control() = default;
+    Control();
+    virtual ~Control();
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
 
@@ -77,6 +80,14 @@ public:
 
     ScaleMode Scale() const { return scale_; }
 
+    // The tie between the control and the widget it made last: the context
+    // of the control's signal connections and the way the widget's own code
+    // reaches the control (see ControlLink). It is cut when the control
+    // detaches or is destroyed, since a widget may outlive both: its window
+    // is deleted by the event loop after an unload, or by the window object
+    // after the controls in it are gone.
+    QObject* Tie();
+
 protected:
     // Places a new widget in `container` at `rect` and registers the control
     // with its window. Subclasses call this from their Create().
@@ -95,6 +106,7 @@ private:
     bool RelayKey(QKeyEvent& event);
 
     QPointer<QWidget> widget_;
+    std::unique_ptr<InputRelay> tie_;
     Form* form_ = nullptr;
     bool attached_ = false;
     ScaleMode scale_ = ScaleMode::Twips;
@@ -102,6 +114,20 @@ private:
     MouseHandler mouseDown_, mouseMove_, mouseUp_;
     std::function<void(int&, int)> keyDown_;
     std::function<void(int&)> keyPress_;
+};
+
+// How a widget's own code reaches its control: empty once the control has
+// let go of that widget or is gone, when the widget falls back to plain Qt
+// handling.
+template <class C>
+class ControlLink {
+public:
+    explicit ControlLink(C& control) : control_(&control), tie_(control.Tie()) {}
+    C* get() const { return tie_ ? control_ : nullptr; }
+
+private:
+    C* control_;
+    QPointer<QObject> tie_;
 };
 
 // While it lives, a control and everything in it keep the picture they

@@ -37,7 +37,7 @@ W* As(const Control& control) {
 // Connects a Qt signal of `widget` to `run`, which is called only while
 // `widget` is still the control's live widget.
 #define TOLVIK_RELAY(widget, signal, run)                                          \
-    QObject::connect(widget, signal, widget, [this, w = widget](auto&&...) {        \
+    QObject::connect(widget, signal, Tie(), [this, w = widget](auto&&...) {         \
         if (w == Widget() && HandlersLive()) run;                                   \
     })
 
@@ -162,7 +162,7 @@ void TextBox::CreateMultiLine(Container& container, const Rect& rect, const QStr
     Attach(container, edit, rect);
     // Only typing reports a change here; text set from code reports it once
     // in SetText.
-    QObject::connect(edit->document(), &QTextDocument::contentsChange, edit, [this, edit](int, int removed, int added) {
+    QObject::connect(edit->document(), &QTextDocument::contentsChange, Tie(), [this, edit](int, int removed, int added) {
         if (edit == Widget() && HandlersLive() && change_ && !settingText_ && (removed || added)) change_();
     });
 }
@@ -241,7 +241,7 @@ void OptionButton::Create(Container& container, const Rect& rect, const QString&
     option->setAutoFillBackground(true);
     Attach(container, option, rect);
     OptionGroupOf(container.ContainerWidget())->addButton(option);
-    QObject::connect(option, &QRadioButton::toggled, option, [this, option](bool on) {
+    QObject::connect(option, &QRadioButton::toggled, Tie(), [this, option](bool on) {
         if (on && option == Widget() && HandlersLive() && click_) click_();
     });
 }
@@ -385,7 +385,7 @@ void VScrollBar::Create(Container& container, const Rect& rect) {
     bar->setRange(0, 32767);
     Attach(container, bar, rect);
     // Values set from code are reported by SetValue with the signals blocked.
-    QObject::connect(bar, &QScrollBar::valueChanged, bar, [this, bar](int) {
+    QObject::connect(bar, &QScrollBar::valueChanged, Tie(), [this, bar](int) {
         if (bar != Widget() || !HandlersLive()) return;
         const Handler& handler = bar->isSliderDown() ? scroll_ : change_;
         if (handler) handler();
@@ -478,12 +478,12 @@ void Timer::Create(Container& container, int interval, bool enabled) {
     qtimer_ = new QTimer(container.ContainerWidget());
     qtimer_->setSingleShot(true);
     qtimer_->setTimerType(Qt::PreciseTimer);
-    QObject::connect(qtimer_, &QTimer::timeout, qtimer_, [this, t = qtimer_] {
+    QObject::connect(qtimer_, &QTimer::timeout, Tie(), [this, t = qtimer_] {
         if (t == qtimer_) Continue();
     });
     precise_ = new PreciseWake(container.ContainerWidget());
-    precise_->OnDue([this, p = precise_] {
-        if (p == precise_) Continue();
+    precise_->OnDue([this, p = precise_, tie = QPointer<QObject>(Tie())] {
+        if (tie && p == precise_) Continue();
     });
     interval_ = std::max(0, interval);
     enabled_ = enabled;

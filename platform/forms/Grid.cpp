@@ -220,20 +220,26 @@ public:
 
 protected:
     bool event(QEvent* event) override {
+        const auto plain = [&] { return QTableView::event(event); };
+        Grid* grid = grid_.get();
+        if (!grid) return plain();
         const bool user = event->type() == QEvent::KeyPress || (event->type() == QEvent::Timer && held_);
-        return grid_.DeliverInput(this, user, [&] { return QTableView::event(event); });
+        return grid->DeliverInput(this, user, plain);
     }
     bool viewportEvent(QEvent* event) override {
+        const auto plain = [&] { return QTableView::viewportEvent(event); };
+        Grid* grid = grid_.get();
+        if (!grid) return plain();
         TrackHeld(event->type(), held_);
-        const bool handled =
-            grid_.DeliverInput(this, IsUserInput(event->type()), [&] { return QTableView::viewportEvent(event); });
+        const bool handled = grid->DeliverInput(this, IsUserInput(event->type()), plain);
         // A drag past the edge scrolls while the button is held, not after.
         if (event->type() == QEvent::MouseButtonRelease) stopAutoScroll();
         return handled;
     }
     void changeEvent(QEvent* event) override {
         QTableView::changeEvent(event);
-        if (event->type() == QEvent::FontChange && this == grid_.Widget()) grid_.ApplyRowHeight();
+        Grid* grid = grid_.get();
+        if (event->type() == QEvent::FontChange && grid && this == grid->Widget()) grid->ApplyRowHeight();
         if (event->type() == QEvent::LayoutDirectionChange) UseOwnGridLines();
     }
     // The table paints the cells (its own grid pen is NoPen, the cells keep
@@ -301,7 +307,7 @@ private:
         }
     }
 
-    Grid& grid_;
+    ControlLink<Grid> grid_;
     bool held_ = false;
 };
 
@@ -314,13 +320,16 @@ public:
 
 protected:
     bool event(QEvent* event) override {
+        const auto plain = [&] { return QScrollBar::event(event); };
+        Grid* grid = grid_.get();
+        if (!grid) return plain();
         TrackHeld(event->type(), held_);
         const bool user = IsUserInput(event->type()) || (event->type() == QEvent::Timer && held_);
-        return grid_.DeliverInput(view_, user, [&] { return QScrollBar::event(event); });
+        return grid->DeliverInput(view_, user, plain);
     }
 
 private:
-    Grid& grid_;
+    ControlLink<Grid> grid_;
     QWidget* view_;
     bool held_ = false;
 };
@@ -350,7 +359,7 @@ void Grid::Create(Container& container, const Rect& rect, int cols, int fixedCol
     for (int c = 0; c < cols; ++c) SetColWidth(c, widths_[c]);
     ApplyRowHeight();
 
-    QObject::connect(view, &QTableView::clicked, view, [this, view](const QModelIndex& index) {
+    QObject::connect(view, &QTableView::clicked, Tie(), [this, view](const QModelIndex& index) {
         if (view != Widget() || !HandlersLive()) return;
         // A click on the fixed column picks the row, not the fixed cell.
         if (index.column() < model_->FixedCols() && model_->FixedCols() < model_->Cols())
@@ -359,10 +368,10 @@ void Grid::Create(Container& container, const Rect& rect, int cols, int fixedCol
     });
     layoutStale_ = true;
     const auto stale = [this] { layoutStale_ = true; };
-    QObject::connect(model_, &QAbstractItemModel::modelReset, view, stale);
-    QObject::connect(model_, &QAbstractItemModel::layoutChanged, view, stale);
-    QObject::connect(model_, &QAbstractItemModel::rowsInserted, view, stale);
-    QObject::connect(model_, &QAbstractItemModel::rowsRemoved, view, stale);
+    QObject::connect(model_, &QAbstractItemModel::modelReset, Tie(), stale);
+    QObject::connect(model_, &QAbstractItemModel::layoutChanged, Tie(), stale);
+    QObject::connect(model_, &QAbstractItemModel::rowsInserted, Tie(), stale);
+    QObject::connect(model_, &QAbstractItemModel::rowsRemoved, Tie(), stale);
     // Scroll reports the user's scrolling of the grid itself, not a top row
     // set from code.
     programScrolls_ = userInput_ = 0;
@@ -371,12 +380,12 @@ void Grid::Create(Container& container, const Rect& rect, int cols, int fixedCol
         // An action on a bar that comes without an input event (from
         // assistive technology, say) precedes its move: the move is looked
         // at once it is done.
-        QObject::connect(bar, &QScrollBar::actionTriggered, view, [this, view](int) {
+        QObject::connect(bar, &QScrollBar::actionTriggered, Tie(), [this, view](int) {
             if (view != Widget()) return;
             barAction_ = true;
             ReportScrollLater();
         });
-        QObject::connect(bar, &QScrollBar::valueChanged, view, [this, view](int) {
+        QObject::connect(bar, &QScrollBar::valueChanged, Tie(), [this, view](int) {
             if (view == Widget()) ScrollBarMoved();
         });
     }
@@ -406,7 +415,7 @@ void Grid::ReportScrollLater() {
     if (reportPending_) return;
     reportPending_ = true;
     QWidget* view = Widget();
-    QTimer::singleShot(0, view, [this, view] {
+    QTimer::singleShot(0, Tie(), [this, view] {
         if (view != Widget()) return;
         reportPending_ = barAction_ = false;
         if (userInput_ == 0 && std::exchange(userMoved_, false)) ReportScroll();

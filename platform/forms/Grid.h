@@ -121,7 +121,7 @@ private:
     void ReportScrollLater();
     void ReportScroll();
 
-    GridModel* model_ = nullptr;
+    QPointer<GridModel> model_;  // owned by the view
     std::vector<double> widths_;
     Handler click_, scroll_;
     mutable bool layoutStale_ = true;

@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QWheelEvent>
+#include <cstring>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -351,4 +352,122 @@ TEST(OptionGroups, ArePerContainerNotPerSubtree) {
     form.outerOpt(1).SetValue(false);  // code may leave a group with none selected
     EXPECT_FALSE(form.outerOpt(1).Value());
     form.Unload();
+}
+
+namespace {
+
+// Controls kept apart from their window, so that a test can end them while
+// their widgets still live, as a window object's members end before the
+// window object deletes its Qt window, and scribble over their memory: any
+// later use of a control by its widgets then shows.
+struct ApartControls {
+    Grid grd;
+    TextBox txt;
+    CheckBox chk;
+    OptionButton opt;
+    VScrollBar vsb;
+    CommandButton btn;
+    Timer tmr;
+};
+
+class ApartControlsForm : public Form {
+public:
+    ApartControlsForm() : Form("frmApart", ScaleMode::Twips) {
+        c = new (storage_) ApartControls;
+        c->grd.OnClick([this] { log << "grd"; });
+        c->grd.OnScroll([this] { log << "grd scroll"; });
+        c->txt.OnChange([this] { log << "txt"; });
+        c->chk.OnClick([this] { log << "chk"; });
+        c->opt.OnClick([this] { log << "opt"; });
+        c->vsb.OnChange([this] { log << "vsb"; });
+        c->btn.OnClick([this] { log << "btn"; });
+        c->tmr.OnTimer([this] { log << "tick"; });
+        c->grd.OnMouseDown([this](int, int, double, double) { log << "grd down"; });
+        c->txt.OnKeyDown([this](int&, int) { log << "txt key"; });
+    }
+    ~ApartControlsForm() override {
+        if (c) c->~ApartControls();
+    }
+
+    void EndControls() {
+        c->~ApartControls();
+        c = nullptr;
+        std::memset(storage_, 0xA5, sizeof storage_);
+    }
+
+    struct Widgets {
+        QPointer<QWidget> grd, txt, chk, opt, vsb, btn;
+    };
+    Widgets TheirWidgets() const {
+        return {c->grd.Widget(), c->txt.Widget(), c->chk.Widget(), c->opt.Widget(), c->vsb.Widget(), c->btn.Widget()};
+    }
+
+    QStringList log;
+    ApartControls* c = nullptr;
+
+protected:
+    void BuildControls() override {
+        SetClientSize(9000, 6000);
+        c->grd.Create(*this, {0, 0, 4500, 3000}, 3, 1);
+        for (int i = 0; i < 40; ++i) c->grd.AddItem({"", "word " + QString::number(i), "gloss"});
+        c->txt.Create(*this, {5000, 0, 1500, 375});
+        c->chk.Create(*this, {5000, 500, 1500, 300}, "c");
+        c->opt.Create(*this, {5000, 900, 1500, 300}, "o");
+        c->vsb.Create(*this, {8000, 0, 255, 3000});
+        c->vsb.SetRange(0, 10);
+        c->btn.Create(*this, {5000, 1500, 1500, 600}, "b");
+        c->tmr.Create(*this, 1, true);
+    }
+
+private:
+    alignas(ApartControls) std::byte storage_[sizeof(ApartControls)];
+};
+
+// Everything the user could do to the widgets, and a little time for
+// timers and queued work.
+void Handle(const ApartControlsForm::Widgets& w) {
+    auto* view = static_cast<QTableView*>(w.grd.data());
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(60, 40));
+    QWheelEvent wheel(QPointF(60, 40), view->viewport()->mapToGlobal(QPointF(60, 40)), {}, {0, -120}, Qt::NoButton,
+                      {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &wheel);
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    QFont larger = view->font();
+    larger.setPointSize(larger.pointSize() + 4);
+    view->setFont(larger);
+    QTest::keyClicks(w.txt, "typed");
+    for (QWidget* clicked : {w.chk.data(), w.opt.data(), w.btn.data()}) QTest::mouseClick(clicked, Qt::LeftButton);
+    static_cast<QScrollBar*>(w.vsb.data())->setValue(7);
+    QTest::qWait(30);
+}
+
+}  // namespace
+
+// The widgets of controls that have gone fall back to plain Qt handling:
+// whether the window is still loaded (the window object is being destroyed)
+// or was unloaded and waits for the event loop to delete it.
+TEST(ControlLifetime, WidgetsOutlivingTheirControlsNeverReachThem) {
+    Form::SetRunEndedHandler([] {});
+    for (const bool unloadFirst : {false, true}) {
+        SCOPED_TRACE(unloadFirst ? "unloaded window" : "loaded window");
+        ApartControlsForm::Widgets widgets;
+        {
+            ApartControlsForm form;
+            form.Show();
+            widgets = form.TheirWidgets();
+            if (unloadFirst) form.Unload();
+            form.log.clear();
+            form.EndControls();
+            Handle(widgets);
+            EXPECT_EQ(form.log, QStringList());
+            if (unloadFirst) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                EXPECT_FALSE(widgets.grd) << "the event loop deletes an unloaded window";
+            }
+        }
+        EXPECT_FALSE(widgets.grd);
+        EXPECT_FALSE(widgets.btn);
+    }
+    Form::SetRunEndedHandler(nullptr);
 }

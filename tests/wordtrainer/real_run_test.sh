@@ -23,6 +23,10 @@ xvfb=$!
 for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 [ -s "$tmp/display" ] || fail "no virtual display"
 export DISPLAY=":$(cat "$tmp/display")" QT_QPA_PLATFORM=xcb
+# Built with AddressSanitizer, strict string checks would take libxkbcommon's
+# strndup of a length-counted, unterminated key name (X's own data) for an
+# overflow; the other tests keep them.
+[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
 
 mkdir "$tmp/data"
 cp "$tmp/install/TolvikHelpFile.txt" "$tmp/data/"
