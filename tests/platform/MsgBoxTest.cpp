@@ -12,10 +12,12 @@ using namespace platform;
 
 namespace {
 
-// Acts on the real message box once it is up.
-void WhenShown(std::function<void(QMessageBox&)> act) {
-    QTimer::singleShot(0, [act] {
+// Acts on the real message box once it is up; events left by earlier tests
+// in the same process may run first, so it looks again for a while.
+void WhenShown(std::function<void(QMessageBox&)> act, int triesLeft = 200) {
+    QTimer::singleShot(triesLeft == 200 ? 0 : 5, [act, triesLeft] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box && triesLeft > 0) return WhenShown(act, triesLeft - 1);
         ASSERT_NE(box, nullptr);
         act(*box);
     });
