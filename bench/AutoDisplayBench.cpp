@@ -108,24 +108,31 @@ QString SpeechProgramFolder(const QTemporaryDir& dir) {
     return folder;
 }
 
-void BM_SpeechRequest(benchmark::State& state) {
-    QTemporaryDir programs;
-    platform::SetProgramDirectoryForTest(SpeechProgramFolder(programs));
-    tolvik::SpeechAvailable = 1;
-    frmGakushuGrid& t = Trainer();
-    t.Show();
+// Times `request` on the window's thread, kRequests times per iteration;
+// requests come apart, as presses and repeats do.
+template <class Request>
+void TimeRequests(benchmark::State& state, Request request) {
     QElapsedTimer clock;
     clock.start();
     std::vector<qint64> cost;
     for (auto _ : state) {
         for (int i = 0; i < kRequests; ++i) {
             const qint64 start = clock.nsecsElapsed();
-            t.btnSpeech_Click(0);
+            request();
             cost.push_back(clock.nsecsElapsed() - start);
-            Idle(kRequestGapMs);  // requests come apart, as presses and repeats do
+            Idle(kRequestGapMs);
         }
     }
     Report(state, "request", cost);
+}
+
+void BM_SpeechRequest(benchmark::State& state) {
+    QTemporaryDir programs;
+    platform::SetProgramDirectoryForTest(SpeechProgramFolder(programs));
+    tolvik::SpeechAvailable = 1;
+    frmGakushuGrid& t = Trainer();
+    t.Show();
+    TimeRequests(state, [&t] { t.btnSpeech_Click(0); });
     t.Unload();
     tolvik::SpeechAvailable = 0;
     platform::SetProgramDirectoryForTest({});
@@ -134,18 +141,7 @@ void BM_SpeechRequest(benchmark::State& state) {
 void BM_SpeechRequestStartDetached(benchmark::State& state) {
     QTemporaryDir programs;
     const QString program = SpeechProgramFolder(programs) + "/" + tolvik::kSpeechProgramNew;
-    QElapsedTimer clock;
-    clock.start();
-    std::vector<qint64> cost;
-    for (auto _ : state) {
-        for (int i = 0; i < kRequests; ++i) {
-            const qint64 start = clock.nsecsElapsed();
-            QProcess::startDetached(program, {QStringLiteral("eng hello")});
-            cost.push_back(clock.nsecsElapsed() - start);
-            Idle(kRequestGapMs);
-        }
-    }
-    Report(state, "request", cost);
+    TimeRequests(state, [&program] { QProcess::startDetached(program, {QStringLiteral("eng hello")}); });
 }
 
 BENCHMARK(BM_ContinuousDisplay)->Iterations(1)->Unit(benchmark::kMillisecond);
