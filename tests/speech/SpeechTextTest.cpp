@@ -175,6 +175,14 @@ TEST(SpeechText, ReadsAReadingInParenthesesOnce) {
     });
 }
 
+// （米） marks American usage: a label, not rice.
+TEST(SpeechText, ReadsACountrysLabelAsALabel) {
+    ExpectReadings({
+        {u"ガス，気体，（米）ガソリン"_qs, u"ガス，きたい，（べい）ガソリン"_qs},
+        {u"米，ご飯，（英）アパート"_qs, u"こめ，ごはん，（えい）アパート"_qs},
+    });
+}
+
 // Any text, however long and whatever it holds, is read without a crash.
 TEST(SpeechText, ReadsAnyTextWhole) {
     QString everything;
