@@ -41,15 +41,26 @@ QString ReadingsDictionary() {
 }
 
 struct MecabDeleter {
+    using pointer = mecab_t*;
     void operator()(mecab_t* mecab) const { mecab_destroy(mecab); }
 };
 
-// One analyser per process, made on first use; it is not thread-safe.
+MecabDeleter::pointer NewMecab(const QString& readings) {
+    std::vector<QByteArray> arguments{"tolvik", "-d", TOLVIK_MECAB_DICTIONARY};
+    if (!readings.isEmpty()) arguments.insert(arguments.end(), {"-u", readings.toLocal8Bit()});
+    std::vector<char*> argv;
+    for (QByteArray& argument : arguments) argv.push_back(argument.data());
+    return mecab_new(int(argv.size()), argv.data());
+}
+
+// One analyser per set of corrections, made on first use; it is not
+// thread-safe.
 class Analyser {
 public:
-    static Analyser& Instance() {
-        static Analyser analyser;
-        return analyser;
+    static Analyser& Instance(Corrections corrections) {
+        static Analyser full({true, true}), noReadings({false, true}), noCommas({true, false}), plain({false, false});
+        if (corrections.readingsDictionary) return corrections.listCommas ? full : noCommas;
+        return corrections.listCommas ? noReadings : plain;
     }
 
     std::mutex mutex;
@@ -88,7 +99,7 @@ public:
         // takes for the comma of a number (and 時 after it for a counter);
         // the analyser sees the list comma "、" of the same length instead.
         QByteArray analysed = utf8;
-        analysed.replace("，", "、");
+        if (listCommas_) analysed.replace("，", "、");
         const mecab_node_t* node =
             mecab_sparse_tonode2(mecab_.get(), analysed.constData(), std::size_t(analysed.size()));
         if (!node) throw RuntimeError("MeCab could not read the text");
@@ -141,13 +152,12 @@ public:
     }
 
 private:
-    Analyser() {
-        std::vector<QByteArray> arguments{"tolvik", "-d", TOLVIK_MECAB_DICTIONARY};
-        const QString readings = ReadingsDictionary();
-        if (!readings.isEmpty()) arguments.insert(arguments.end(), {"-u", readings.toLocal8Bit()});
-        std::vector<char*> argv;
-        for (QByteArray& argument : arguments) argv.push_back(argument.data());
-        mecab_.reset(mecab_new(int(argv.size()), argv.data()));
+    explicit Analyser(Corrections corrections) : listCommas_(corrections.listCommas) {
+        const QString readings = corrections.readingsDictionary ? ReadingsDictionary() : QString();
+        if (!readings.isEmpty()) mecab_.reset(NewMecab(readings));
+        // MeCab refuses the system dictionary too when ours will not load
+        // with it; better the system dictionary alone than no reading at all.
+        if (!mecab_) mecab_.reset(NewMecab({}));
     }
 
     // The particles は and へ as they are spoken.
@@ -167,14 +177,16 @@ private:
     }
 
     std::unique_ptr<mecab_t, MecabDeleter> mecab_;
+    bool listCommas_;
 };
 
 }  // namespace
 
-QString KanaReading(const QString& japanese, const std::vector<NumberSpan>& numbers, Kana kana) {
+QString KanaReading(const QString& japanese, const std::vector<NumberSpan>& numbers, Kana kana,
+                    Corrections corrections) {
     const bool particles = kana == Kana::AsSpoken && (japanese.contains(u'は') || japanese.contains(u'へ'));
     if (!HasKanji(japanese) && !particles) return WithNumbersRead(japanese, numbers);
-    Analyser& analyser = Analyser::Instance();
+    Analyser& analyser = Analyser::Instance(corrections);
     const std::lock_guard lock(analyser.mutex);
     return analyser.Read(japanese, numbers, kana);
 }

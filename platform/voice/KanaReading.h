@@ -14,15 +14,27 @@ namespace platform::voice {
 // otherwise reads as "ha" and "he").
 enum class Kana { AsWritten, AsSpoken };
 
+// Our corrections to what the IPA dictionary reads. Each can be left out, so
+// that a reviewer sees exactly which readings it changes.
+struct Corrections {
+    // Our readings dictionary beside the program, when it is there and loads.
+    bool readingsDictionary = true;
+    // The analyser sees the list comma "、" for our glosses' "，".
+    bool listCommas = true;
+};
+
 // `japanese` with every word that holds a kanji replaced by its reading in
 // hiragana, and each of `numbers` (in order, apart, within the text) by its
 // own reading; kana and everything else stay as written, but for the
 // particles when `kana` is AsSpoken. Raises RuntimeError when the text needs
 // the analyser and it or its dictionary is not installed.
-QString KanaReading(const QString& japanese, const std::vector<NumberSpan>& numbers, Kana kana);
+QString KanaReading(const QString& japanese, const std::vector<NumberSpan>& numbers, Kana kana,
+                    Corrections corrections = {});
 
 // The file name of our readings dictionary, compiled at build time and
-// installed beside the program; without it the IPA dictionary reads alone.
+// installed beside the program; without it, or when it will not load (cut
+// short, or compiled against another IPA dictionary), the IPA dictionary
+// reads alone.
 inline constexpr const char* kReadingsDictionaryFile = "tolvik-readings.dic";
 
 }  // namespace platform::voice

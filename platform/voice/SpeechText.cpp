@@ -3,6 +3,7 @@
 #include "platform/voice/NumberReading.h"
 
 #include <array>
+#include <utility>
 
 namespace platform::voice {
 namespace {
@@ -82,6 +83,18 @@ QString ReadingsInParentheses(const QString& text) {
     return out;
 }
 
+// The glosses mark a usage of one country with its one-kanji name in
+// parentheses, （米） American, （英） British: a label read by the name's
+// Sino-Japanese sound, which the analyser cannot tell from the word (米 rice).
+QString RegionLabelsRead(QString text) {
+    static const std::array<std::pair<QString, QString>, 2> kLabels{{
+        {u"（米）"_qs, u"（べい）"_qs},
+        {u"（英）"_qs, u"（えい）"_qs},
+    }};
+    for (const auto& [label, reading] : kLabels) text.replace(label, reading);
+    return text;
+}
+
 // Where ASCII English starts at `at`: words of letters (with apostrophes and
 // hyphens), blanks between them, and a closing "?" or "!"; 0 when none.
 qsizetype EnglishLength(const QString& text, qsizetype at) {
@@ -110,12 +123,12 @@ QString PlainText(const QString& text) {
     return out;
 }
 
-std::vector<SpeechPart> JapaneseSpeech(const QString& text, Kana kana) {
-    const QString prepared = ReadingsInParentheses(FoldFullWidth(text));
+std::vector<SpeechPart> JapaneseSpeech(const QString& text, Kana kana, Corrections corrections) {
+    const QString prepared = ReadingsInParentheses(RegionLabelsRead(FoldFullWidth(text)));
     std::vector<SpeechPart> parts;
     QString japanese;
     const auto flushJapanese = [&] {
-        Append(parts, Language::Japanese, KanaReading(japanese, FindNumbers(japanese), kana));
+        Append(parts, Language::Japanese, KanaReading(japanese, FindNumbers(japanese), kana, corrections));
         japanese.clear();
     };
     for (qsizetype i = 0; i < prepared.size();) {

@@ -27,6 +27,7 @@ struct SpeechPart {
 // - numbers with their counters are written out in kana (１７歳 じゅうななさい);
 // - a kanji word followed by its reading in parentheses, 箸（はし）, is read
 //   once, from the parentheses;
+// - a country's label, （米） American, is read as a label (べい);
 // - full-width letters, part of Japanese words (Ｔシャツ), become their
 //   Japanese names;
 // - ASCII English (usage notes such as "on behalf of") is a part of its own
@@ -34,6 +35,8 @@ struct SpeechPart {
 // - with Kana::AsSpoken, the particles は and へ become わ and え.
 // Kana and punctuation stay as written. Raises RuntimeError when the text
 // needs the analyser and it is not installed. Linear in the length.
-std::vector<SpeechPart> JapaneseSpeech(const QString& text, Kana kana = Kana::AsSpoken);
+// `corrections` leaves out ours to the analyser's readings, for review.
+std::vector<SpeechPart> JapaneseSpeech(const QString& text, Kana kana = Kana::AsSpoken,
+                                       Corrections corrections = {});
 
 }  // namespace platform::voice

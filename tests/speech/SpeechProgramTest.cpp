@@ -3,9 +3,12 @@
 
 #include "WavReader.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using speech_testing::ReadWav;
@@ -26,10 +29,14 @@ protected:
     QString WavPath() const { return dir_.filePath("speech.wav"); }
 
     ProgramRun Start(const QString& request, const QProcessEnvironment& environment) {
+        return Start(TOLVIK_SPEECH_PROGRAM, request, environment);
+    }
+
+    ProgramRun Start(const QString& programFile, const QString& request, const QProcessEnvironment& environment) {
         QProcess program;
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::MergedChannels);
-        program.start(TOLVIK_SPEECH_PROGRAM, {request});
+        program.start(programFile, {request});
         ProgramRun run;
         // Generous: a run takes well under a second.
         run.finished = program.waitForFinished(60000);
@@ -92,6 +99,48 @@ TEST_F(SpeechProgramTest, WritesTheTextItReadsToTheReadingFile) {
               "あつい，からい，じゅうななさい\n"
               "hello\n"
               "（\ta few\tで）すこしの\n");
+}
+
+// Our readings dictionary beside the program cut short, or compiled against
+// another system dictionary (its left context count differs): the system
+// dictionary reads alone (辛い is つらい without ours), and nothing goes silent.
+TEST_F(SpeechProgramTest, ReadsWithTheSystemDictionaryWhenOursWillNotLoad) {
+    QFile dictionary(QFileInfo(TOLVIK_SPEECH_PROGRAM).dir().filePath("tolvik-readings.dic"));
+    ASSERT_TRUE(dictionary.open(QIODevice::ReadOnly));
+    const QByteArray whole = dictionary.readAll();
+    ASSERT_GT(whole.size(), 100);
+    QByteArray otherSystem = whole;
+    constexpr int kLeftContextsAt = 16;  // magic, version, type, entry count, then the left contexts
+    quint32 leftContexts = 0;
+    std::memcpy(&leftContexts, otherSystem.constData() + kLeftContextsAt, sizeof leftContexts);
+    ++leftContexts;
+    std::memcpy(otherSystem.data() + kLeftContextsAt, &leftContexts, sizeof leftContexts);
+
+    for (const QByteArray& broken : {whole.left(whole.size() / 2), otherSystem}) {
+        QTemporaryDir beside;
+        ASSERT_TRUE(beside.isValid());
+        const QString program = beside.filePath("Orvane.exe");
+        ASSERT_TRUE(QFile::copy(TOLVIK_SPEECH_PROGRAM, program));
+        QFile copy(beside.filePath("tolvik-readings.dic"));
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        ASSERT_EQ(copy.write(broken), broken.size());
+        copy.close();
+
+        const QString readingFile = beside.filePath("reading.txt");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TOLVIK_SPEECH_WAV", WavPath());
+        environment.insert("TOLVIK_SPEECH_READING", readingFile);
+        QFile::remove(WavPath());
+        const ProgramRun run = Start(program, "jpn 能力，辛い", environment);
+        EXPECT_TRUE(run.finished && run.exitCode == 0);
+        EXPECT_EQ(run.output, "");
+        QFile reading(readingFile);
+        ASSERT_TRUE(reading.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(reading.readAll()), "のうりょく，つらい\n");
+        const std::optional<Wav> wav = ReadWav(WavPath());
+        ASSERT_TRUE(wav.has_value());
+        EXPECT_GT(wav->Seconds(), 0.5);
+    }
 }
 
 TEST_F(SpeechProgramTest, EndsQuietlyWithoutASoundDevice) {

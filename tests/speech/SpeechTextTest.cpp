@@ -50,7 +50,7 @@ TEST(SpeechText, ControlCharactersBecomeBlanks) {
 }
 
 // The glosses of our word table with readings written by hand: the reading
-// step must say at least 97 in 100 of them exactly as a teacher would.
+// step must say at least 99 in 100 of them exactly as a teacher would.
 TEST(SpeechText, ReadsTheReferenceGlossesAsATeacherWould) {
     QSet<QString> table;
     for (const QString& line : Lines(TOLVIK_SPEECH_TEST_DATA "/../../data/words.tsv"))
@@ -75,7 +75,7 @@ TEST(SpeechText, ReadsTheReferenceGlossesAsATeacherWould) {
     const double share = total ? double(right) / total : 0;
     std::printf("reference glosses read right: %d of %d (%.1f %%)\n", right, total, 100 * share);
     for (const QString& miss : misses) std::printf("  miss: %s\n", qPrintable(miss));
-    EXPECT_GE(share, 0.97);
+    EXPECT_GE(share, 0.99);
 }
 
 struct Case {
@@ -141,19 +141,13 @@ TEST(SpeechText, LeavesEnglishToTheEnglishVoiceInItsPlace) {
     };
     const PartsCase cases[] = {
         {u"（on behalf ofで）なになにに代わって"_qs,
-         {{L::Japanese, u"（"_qs}, {L::English, u"on behalf of"_qs}, {L::Japanese, u"で）なになにに代わって"_qs}}},
+         {{L::Japanese, u"（"_qs}, {L::English, u"on behalf of"_qs}, {L::Japanese, u"で）なになににかわって"_qs}}},
         {u"（Pardon?で）何と"_qs, {{L::Japanese, u"（"_qs}, {L::English, u"Pardon?"_qs}, {L::Japanese, u"で）なんと"_qs}}},
-        {u"（riseの過去形）"_qs, {{L::Japanese, u"（"_qs}, {L::English, u"rise"_qs}, {L::Japanese, u"の過去形）"_qs}}},
+        {u"（riseの過去形）"_qs, {{L::Japanese, u"（"_qs}, {L::English, u"rise"_qs}, {L::Japanese, u"のかこけい）"_qs}}},
         {u"hello"_qs, {{L::English, u"hello"_qs}}},
         {u"Ｔシャツ，ＣＤ"_qs, {{L::Japanese, u"ティーシャツ，シーディー"_qs}}},
     };
-    for (const PartsCase& c : cases) {
-        std::vector<SpeechPart> parts = JapaneseSpeech(c.text, Kana::AsWritten);
-        std::vector<SpeechPart> expected = c.parts;
-        // Kanji are compared as read.
-        for (SpeechPart& part : expected) if (part.language == L::Japanese) part.text = Reading(part.text);
-        EXPECT_EQ(parts, expected) << c.text.toStdString();
-    }
+    for (const PartsCase& c : cases) EXPECT_EQ(JapaneseSpeech(c.text, Kana::AsWritten), c.parts) << c.text.toStdString();
 }
 
 // The engine reads kana by their letters: the particles go to it as spoken.
@@ -178,6 +172,14 @@ TEST(SpeechText, ReadsAReadingInParenthesesOnce) {
         {u"食べ物（えさ），急行（の）"_qs, u"たべもの（えさ），きゅうこう（の）"_qs},
         {u"かな，カタカナ（ｶﾀｶﾅ）「ー」"_qs, u"かな，カタカナ（ｶﾀｶﾅ）「ー」"_qs},
         {u""_qs, u""_qs},
+    });
+}
+
+// （米） marks American usage: a label, not rice.
+TEST(SpeechText, ReadsACountrysLabelAsALabel) {
+    ExpectReadings({
+        {u"ガス，気体，（米）ガソリン"_qs, u"ガス，きたい，（べい）ガソリン"_qs},
+        {u"米，ご飯，（英）アパート"_qs, u"こめ，ごはん，（えい）アパート"_qs},
     });
 }
 
