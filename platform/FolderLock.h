@@ -25,7 +25,7 @@ public:
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
-    State state() const { return state_; }
+    State Status() const { return state_; }
 
     // True when this process holds the lock of the folder open at
     // `folderFd`: only then is no other copy in the middle of a save there.

@@ -11,7 +11,7 @@ namespace tolvik {
 
 std::unique_ptr<platform::FolderLock> ClaimDataFolder() {
     auto lock = std::make_unique<platform::FolderLock>(kLockFileName);
-    if (lock->state() != platform::FolderLock::State::HeldElsewhere) return lock;
+    if (lock->Status() != platform::FolderLock::State::HeldElsewhere) return lock;
     platform::MsgBox(QStringLiteral("トルヴィクはすでに起動しています。"), platform::MsgBoxButtons::Ok, kAppTitle);
     return nullptr;
 }

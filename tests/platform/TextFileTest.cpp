@@ -228,7 +228,7 @@ TEST(TextFile, OnlyOurOwnLeftoversOfTheWrittenFileAreRemoved) {
     EXPECT_TRUE(QFile::exists(".user.txt.tolvik-ZZZZZZ"));
 
     const platform::FolderLock lock("test.lock");
-    ASSERT_EQ(lock.state(), platform::FolderLock::State::Held);
+    ASSERT_EQ(lock.Status(), platform::FolderLock::State::Held);
     platform::WriteTextFile("user.txt", {"new"});
     QStringList expected = kept;
     expected << ".user.txt.tolvik-folder" << ".user.txt.tolvik-link00" << "test.lock" << "user.txt";
@@ -300,7 +300,7 @@ TEST(TextFile, AFolderWhoseNameIsNotUtf8WorksLikeAnyOther) {
     ASSERT_EQ(::chdir(folder.constData()), 0);
     {
         const platform::FolderLock lock("test.lock");
-        EXPECT_EQ(lock.state(), platform::FolderLock::State::Held);
+        EXPECT_EQ(lock.Status(), platform::FolderLock::State::Held);
         WriteBytes(".user.txt.tolvik-abc123", "leftover");
         platform::FileSystemObject fso;
         EXPECT_NO_THROW(platform::WriteTextFile("user.txt", {"一"}));
