@@ -15,6 +15,8 @@ int main(int argc, char* argv[]) {
     tolvik::RegisterWindow(tolvik::WindowId::Trainer, [] { return std::make_unique<tolvik::frmGakushuGrid>(); });
     tolvik::RegisterWindow(tolvik::WindowId::Kanji, [] { return std::make_unique<tolvik::frmSokudokuKanji>(); });
     tolvik::RegisterWindow(tolvik::WindowId::Test, [] { return std::make_unique<tolvik::frmReflexesTest1>(); });
+    const auto dataFolder = tolvik::ClaimDataFolder();
+    if (!dataFolder) return 0;
     tolvik::Main();
     const int result = platform::forms::Form::LoadedCount() > 0 ? app.exec() : 0;
     tolvik::DestroyWindows();

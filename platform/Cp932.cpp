@@ -66,6 +66,11 @@ std::optional<QByteArray> Encode(const QString& text) {
 
 bool CanEncode(const QString& text) { return Encode(text).has_value(); }
 
+bool RoundTrips(const QString& text) {
+    const std::optional<QByteArray> bytes = Encode(text);
+    return bytes && Decode(*bytes) == text;
+}
+
 QString Decode(const QByteArray& bytes) {
     QByteArray utf8;
     utf8.reserve(bytes.size() * 3 / 2);

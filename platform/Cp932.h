@@ -14,6 +14,11 @@ std::optional<QByteArray> Encode(const QString& text);
 // True when every character of `text` can be held.
 bool CanEncode(const QString& text);
 
+// True when `text` comes back exactly once written and read: some
+// characters are held only one way ("¥" is written as the backslash's byte,
+// "−" and "‖" as those of "－" and "∥") and come back as others.
+bool RoundTrips(const QString& text);
+
 // Bytes that are not valid CP932 become U+FFFD; the rest is kept.
 QString Decode(const QByteArray& bytes);
 

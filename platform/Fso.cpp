@@ -34,6 +34,8 @@ QStringList FileSystemObject::ReadAllLines(const QString& path) const {
     return lines;
 }
 
+QByteArray FileSystemObject::ReadAllBytes(const QString& path) const { return ReadFileBytes(path); }
+
 std::unique_ptr<TextWriter> FileSystemObject::CreateTextFile(const QString& path) const {
     return std::make_unique<TextWriter>(path);
 }

@@ -24,6 +24,10 @@ public:
     // read), for the files the program reads whole.
     QStringList ReadAllLines(const QString& path) const;
 
+    // The bytes of a file (RuntimeError when it cannot be read), for a file
+    // whose parts are written back as they were read.
+    QByteArray ReadAllBytes(const QString& path) const;
+
     // Starts an atomic rewrite of a Shift-JIS text file; nothing reaches the
     // disk before Commit().
     std::unique_ptr<TextWriter> CreateTextFile(const QString& path) const;

@@ -1,6 +1,7 @@
 #include "platform/FsoReplace.h"
 
 #include "platform/Errors.h"
+#include "platform/FolderLock.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -33,22 +34,43 @@ QString RandomSuffix() {
     throw RuntimeError(std::string(what) + " " + path.toStdString() + ": " + std::strerror(error));
 }
 
+// The folder of a file, opened by the name it was given (a bare file name:
+// the current folder). Every name inside it is then taken relative to this
+// descriptor, so the folder's own name is never read back as text, where
+// bytes that are not UTF-8 would be lost.
+class Folder {
+public:
+    explicit Folder(const QString& path)
+        : fd_(::open(QFile::encodeName(QFileInfo(path).path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~Folder() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    bool IsOpen() const { return fd_ >= 0; }
+    int Fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
 // The temporary file while it is written: closed and removed unless it was
 // renamed into place.
 class TempFile {
 public:
-    TempFile(const QString& folder, const QString& fileName, const QString& target) {
+    TempFile(const Folder& folder, const QString& fileName, const QString& target) : folder_(folder.Fd()) {
         for (int attempt = 0;; ++attempt) {
-            path_ = QFile::encodeName(folder + u'/' + LeftoverPrefix(fileName) + RandomSuffix());
+            name_ = QFile::encodeName(LeftoverPrefix(fileName) + RandomSuffix());
             // 0666 under the umask: the mode of a freshly created file.
-            fd_ = ::open(path_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            fd_ = ::openat(folder_, name_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd_ >= 0) return;
             if (errno != EEXIST || attempt == 100) Fail("cannot create a temporary file to write", target, errno);
         }
     }
     ~TempFile() {
         if (fd_ >= 0) ::close(fd_);
-        if (!path_.isEmpty()) ::unlink(path_.constData());
+        if (!name_.isEmpty()) ::unlinkat(folder_, name_.constData(), 0);
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
@@ -75,24 +97,40 @@ public:
         // data may not have reached the disk.
         return rc == 0 ? 0 : errno;
     }
-    int RenameOver(const QString& target) {
-        if (::rename(path_.constData(), QFile::encodeName(target).constData()) != 0) return errno;
-        path_.clear();
+    int RenameOver(const QString& fileName) {
+        if (::renameat(folder_, name_.constData(), folder_, QFile::encodeName(fileName).constData()) != 0)
+            return errno;
+        name_.clear();
         return 0;
     }
 
 private:
-    QByteArray path_;
+    int folder_;
+    QByteArray name_;
     int fd_ = -1;
 };
 
-// Makes the rename itself durable. Some file systems cannot sync a folder;
-// the new file is in place by now, so this is best effort.
-void SyncFolder(const QString& folder) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+// What interrupted saves of `fileName` left in the folder: regular files of
+// the temporary-name pattern only. Only while this copy holds the folder:
+// another copy's temporary file may be in the middle of its save.
+void RemoveLeftovers(const Folder& folder, const QString& fileName) {
+    if (!FolderLock::HoldsFolder(folder.Fd())) return;
+    const int scanFd = ::dup(folder.Fd());
+    if (scanFd < 0) return;
+    DIR* dir = ::fdopendir(scanFd);
+    if (!dir) {
+        ::close(scanFd);
+        return;
+    }
+    // The scan reads the folder from its start whatever was read before.
+    ::rewinddir(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!IsReplaceLeftover(QFile::decodeName(entry->d_name), fileName)) continue;
+        struct stat st;
+        if (::fstatat(folder.Fd(), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(folder.Fd(), entry->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 }  // namespace
@@ -109,29 +147,23 @@ bool IsReplaceLeftover(const QString& candidate, const QString& fileName) {
 }
 
 void RemoveReplaceLeftovers(const QString& path) {
-    const QFileInfo info(path);
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir) return;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (!IsReplaceLeftover(QFile::decodeName(entry->d_name), info.fileName())) continue;
-        const QByteArray leftover = folder + '/' + entry->d_name;
-        struct stat st;
-        if (::lstat(leftover.constData(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(leftover.constData());
-    }
-    ::closedir(dir);
+    const Folder folder(path);
+    if (folder.IsOpen()) RemoveLeftovers(folder, QFileInfo(path).fileName());
 }
 
 void ReplaceFile(const QString& path, const QByteArray& bytes) {
-    const QFileInfo info(path);
-    const QString folder = info.absolutePath();
-    RemoveReplaceLeftovers(path);
-    TempFile temp(folder, info.fileName(), path);
+    const QString fileName = QFileInfo(path).fileName();
+    const Folder folder(path);
+    if (!folder.IsOpen()) Fail("cannot open the folder of", path, errno);
+    RemoveLeftovers(folder, fileName);
+    TempFile temp(folder, fileName, path);
     if (const int error = temp.Write(bytes)) Fail("cannot write", path, error);
     if (const int error = temp.Sync()) Fail("cannot write", path, error);
     if (const int error = temp.Close()) Fail("cannot write", path, error);
-    if (const int error = temp.RenameOver(path)) Fail("cannot replace", path, error);
-    SyncFolder(folder);
+    if (const int error = temp.RenameOver(fileName)) Fail("cannot replace", path, error);
+    // Makes the rename itself durable. Some file systems cannot sync a
+    // folder; the new file is in place by now, so this is best effort.
+    ::fsync(folder.Fd());
 }
 
 }  // namespace platform

@@ -5,7 +5,9 @@
 // Rewriting a user's file so that a full disk, a read-only file or a crash
 // never leaves it empty or cut short: the bytes go to a temporary file in
 // the same folder, every write, the sync and the close are checked, and only
-// then is the temporary file renamed over the target.
+// then is the temporary file renamed over the target. The folder is opened
+// by the name the path gives it and the temporary file named relative to
+// it, so a folder whose name is not valid text works as well.
 namespace platform {
 
 // Replaces the file at `path` with `bytes` in one step. A symlink at `path`
@@ -21,8 +23,10 @@ void ReplaceFile(const QString& path, const QByteArray& bytes);
 bool IsReplaceLeftover(const QString& candidate, const QString& fileName);
 
 // Removes what an interrupted ReplaceFile of `path` left in its folder:
-// regular files of the temporary-name pattern only, nothing else.
-// Failures are ignored.
+// regular files of the temporary-name pattern only, nothing else, and only
+// while this copy holds the folder's lock (FolderLock), as another copy's
+// save may be under way otherwise. ReplaceFile does the same before it
+// writes. Failures are ignored.
 void RemoveReplaceLeftovers(const QString& path);
 
 }  // namespace platform

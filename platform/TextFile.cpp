@@ -9,22 +9,30 @@
 namespace platform {
 
 QStringList SplitLines(const QString& text) {
-    QStringList lines = text.split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    for (QString& line : lines)
-        if (line.endsWith(u'\r')) line.chop(1);
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n') continue;
+        lines.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) lines.append(text.mid(start));
     return lines;
 }
 
-TextReader::TextReader(const QString& path) {
+QByteArray ReadFileBytes(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw RuntimeError("cannot open " + path.toStdString() + ": " + file.errorString().toStdString());
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw RuntimeError("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
-    lines_ = SplitLines(cp932::Decode(bytes));
+    return bytes;
 }
+
+TextReader::TextReader(const QString& path) : lines_(SplitLines(cp932::Decode(ReadFileBytes(path)))) {}
 
 QString TextReader::ReadLine() {
     if (AtEndOfStream()) throw RuntimeError("input past end of file");

@@ -3,7 +3,7 @@
 #include <QStringList>
 
 // Line-oriented Shift-JIS (code page 932) text files: lines end in CR LF when
-// written; CR LF or a lone LF ends a line when read.
+// written; CR LF, a lone LF or a lone CR ends a line when read.
 namespace platform {
 
 // Reads a whole file at open and hands it out line by line, as the original
@@ -38,9 +38,14 @@ private:
     QStringList lines_;
 };
 
-// Splits decoded file text into lines (CR LF or LF); a final line without a
-// line end still counts, an empty text has no lines.
+// Splits file text into lines at CR LF, LF or a lone CR; a final line
+// without a line end still counts, an empty text has no lines. Works on
+// decoded text and on bytes seen as Latin-1 alike: the line ends are ASCII,
+// which no Shift-JIS character uses as one of its bytes.
 QStringList SplitLines(const QString& text);
+
+// The file's bytes as they are; RuntimeError when it cannot be opened or read.
+QByteArray ReadFileBytes(const QString& path);
 
 // The whole file as CP932 with CR LF after every line, atomically.
 void WriteTextFile(const QString& path, const QStringList& lines);

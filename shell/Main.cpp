@@ -9,6 +9,13 @@
 
 namespace tolvik {
 
+std::unique_ptr<platform::FolderLock> ClaimDataFolder() {
+    auto lock = std::make_unique<platform::FolderLock>(kLockFileName);
+    if (lock->Status() != platform::FolderLock::State::HeldElsewhere) return lock;
+    platform::MsgBox(QStringLiteral("トルヴィクはすでに起動しています。"), platform::MsgBoxButtons::Ok, kAppTitle);
+    return nullptr;
+}
+
 void Main() {
     if (!Fso) Fso = std::make_unique<platform::FileSystemObject>();
 

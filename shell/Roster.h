@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/InputFields.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -14,6 +15,30 @@ struct Entry {
     QString name;
 };
 
+// A pair of the roster file that the window cannot list: its ID could not
+// name a file (see IsUsableId) or did not come back as read (bytes that are
+// not Shift-JIS). Kept as the bytes of its two fields, to be written back
+// unchanged, so that the user it stands for is never lost and its number
+// never given to another.
+struct KeptEntry {
+    QByteArray id;
+    QByteArray name;
+    bool operator==(const KeptEntry&) const = default;
+};
+
+// What a roster file holds, read up to the first pair whose ID is "DataEnd"
+// or the end: the users the window lists and the pairs it keeps unlisted,
+// each in file order. A lone last field is dropped.
+struct RosterFile {
+    std::vector<Entry> users;
+    std::vector<KeptEntry> kept;
+    bool anyField = false;  // a field was read before the end line
+
+    // A file with something in it that yields no user at all (saved as
+    // UTF-16, say) is not understood, and must not be replaced.
+    bool Unreadable() const { return users.empty() && anyField; }
+};
+
 inline constexpr int kMaxUsers = 999;
 
 // The first-start roster file: one user, written unquoted.
@@ -22,16 +47,15 @@ inline const QString kFirstUserId = QStringLiteral("001");
 inline const QString kFirstUserName = QStringLiteral("わたし");
 inline const QString kEndField = QStringLiteral("DataEnd");
 
-// The users of a roster file's lines, in order: pairs of ID and name up to
-// the first pair whose ID is "DataEnd" or the end. A lone last field is
-// dropped, and so is a pair whose ID could not serve as part of a file name
-// or could not be written back (it held bytes that are not Shift-JIS).
-std::vector<Entry> ParseRoster(const QStringList& lines);
+// Reads the bytes of a roster file (Shift-JIS; lines end as TextReader's do).
+RosterFile ParseRoster(const QByteArray& bytes);
 
-// The lines UserNameFileMake writes: each user as two quoted fields, then
-// the end line. A field holding a double quote (only a bare field read from
-// the file can) is written bare, so that every roster read back is the same.
-QStringList FormatRoster(const std::vector<Entry>& entries);
+// The bytes UserNameFileMake writes: each user as two quoted fields, then
+// each kept pair with its fields' bytes as read, then the end line. A field
+// holding a double quote (only a bare field read from the file can) is
+// written bare, so that every roster read back is the same. Nothing when a
+// user's name cannot be written (see FirstUnstorableName).
+std::optional<QByteArray> FormatRoster(const std::vector<Entry>& users, const std::vector<KeptEntry>& kept = {});
 
 // The index of the first entry whose name cannot be written in Shift-JIS
 // (it held bytes that did not decode), if any; the roster cannot be saved
@@ -45,15 +69,23 @@ bool IsUsableId(const QString& id);
 // An ID's numeric value: its leading decimal digits, 0 when it has none.
 int IdValue(const QString& id);
 
-// The lowest ID from 001 to 999 whose number no entry's ID has, or nothing
-// when all are in use.
-std::optional<QString> NextId(const std::vector<QString>& ids);
+// The number a kept pair's ID stands for: that of its first run of digits,
+// wherever it begins (a byte-order mark or a stray byte in front of an ID
+// must not free its number); 0 when it has none.
+int KeptIdValue(const KeptEntry& entry);
+
+// The lowest ID from 001 to 999 whose number no listed ID (IdValue) and no
+// kept pair's ID (KeptIdValue) has, or nothing when all are in use.
+std::optional<QString> NextId(const std::vector<QString>& ids, const std::vector<KeptEntry>& kept = {});
 
 // A name as it is stored: blanks (also ideographic ones) removed at both ends.
 QString TrimName(const QString& name);
 
 // Why a trimmed name cannot be stored, in the order the checks are made.
-enum class NameProblem { None, Empty, Comma, Quote, NotStorable };
+// A name that would not come back exactly from the file cannot be stored;
+// a control character (a pasted line break, say) would break the file's
+// lines or fields.
+enum class NameProblem { None, Empty, Comma, Quote, ControlCharacter, NotStorable };
 NameProblem CheckName(const QString& trimmed);
 
 }  // namespace tolvik::roster

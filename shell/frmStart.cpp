@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Fonts.h"
+#include "platform/FsoReplace.h"
 #include "platform/MsgBox.h"
 #include "shell/Globals.h"
 #include "shell/Windows.h"
@@ -157,21 +158,26 @@ void frmStart::AppendUser(const roster::Entry& entry) {
 
 void frmStart::UserNameFileRead() {
     rosterUnreadable_ = false;
-    std::vector<roster::Entry> entries;
+    roster::RosterFile file;
     if (Fso->FileExists(kRosterFileName)) {
         try {
-            entries = roster::ParseRoster(Fso->ReadAllLines(kRosterFileName));
+            file = roster::ParseRoster(Fso->ReadAllBytes(kRosterFileName));
         } catch (const RuntimeError&) {
             rosterUnreadable_ = true;
-            Tell(QStringLiteral("使用者の一覧（") + kRosterFileName +
-                     QStringLiteral("）を読み込めませんでした。このファイルは変更しません。"),
-                 kAppTitle);
         }
     }
+    if (rosterUnreadable_ || file.Unreadable()) {
+        rosterUnreadable_ = true;
+        file = {};
+        Tell(QStringLiteral("使用者の一覧（") + kRosterFileName +
+                 QStringLiteral("）を読み込めませんでした。このファイルは変更しません。"),
+             kAppTitle);
+    }
+    kept_ = std::move(file.kept);
     // The window needs at least one user; a roster that yields none starts
     // over as at the first start.
-    if (entries.empty()) entries.push_back({roster::kFirstUserId, roster::kFirstUserName});
-    for (const roster::Entry& entry : entries) AppendUser(entry);
+    if (file.users.empty()) file.users.push_back({roster::kFirstUserId, roster::kFirstUserName});
+    for (const roster::Entry& entry : file.users) AppendUser(entry);
 }
 
 std::vector<roster::Entry> frmStart::GridEntries() const {
@@ -184,17 +190,19 @@ std::vector<roster::Entry> frmStart::GridEntries() const {
 void frmStart::UserNameFileMake() {
     if (rosterUnreadable_ || !grdName.IsCreated()) return;
     const std::vector<roster::Entry> entries = GridEntries();
+    const std::optional<QByteArray> bytes = roster::FormatRoster(entries, kept_);
     // A name read with bytes that are not Shift-JIS cannot be written back
     // until the user renames it.
-    if (const std::optional<std::size_t> index = roster::FirstUnstorableName(entries)) {
+    if (!bytes) {
+        const std::size_t index = *roster::FirstUnstorableName(entries);
         Tell(QStringLiteral("使用者の一覧（") + kRosterFileName + QStringLiteral("）を保存できませんでした。") +
-                 QString::number(*index + 1) + QStringLiteral("番の名前「") + entries[*index].name +
+                 QString::number(index + 1) + QStringLiteral("番の名前「") + entries[index].name +
                  QStringLiteral("」に保存できない文字があります。名前を修正してください。前に保存した一覧はそのまま残っています。"),
              kAppTitle);
         return;
     }
     try {
-        WriteTextFile(kRosterFileName, roster::FormatRoster(entries));
+        ReplaceFile(kRosterFileName, *bytes);
     } catch (const RuntimeError&) {
         Tell(QStringLiteral("使用者の一覧（") + kRosterFileName +
                  QStringLiteral("）を保存できませんでした。前に保存した一覧はそのまま残っています。"),
@@ -223,6 +231,9 @@ bool frmStart::NameAccepted(const QString& trimmed, const QString& emptyTitle) {
     case roster::NameProblem::Quote:
         Tell(QStringLiteral("名前にクォーテーションマーク( \" )は使えません。"), kTrainerTitle);
         break;
+    case roster::NameProblem::ControlCharacter:
+        Tell(QStringLiteral("名前に改行やタブなどの制御文字は使えません。"), kTrainerTitle);
+        break;
     case roster::NameProblem::NotStorable:
         Tell(QStringLiteral("名前に保存できない文字が含まれています。別の文字を使ってください。"), kTrainerTitle);
         break;
@@ -235,7 +246,7 @@ void frmStart::btnAdd_Click() {
     if (!NameAccepted(name, kTrainerTitle)) return;
     std::vector<QString> ids;
     for (const roster::Entry& entry : GridEntries()) ids.push_back(entry.id);
-    const std::optional<QString> id = roster::NextId(ids);
+    const std::optional<QString> id = roster::NextId(ids, kept_);
     if (!id) {
         Tell(QStringLiteral("これ以上名前を追加できません。使用者は９９９人までです。"), kTrainerTitle);
         return;

@@ -63,6 +63,8 @@ private:
     // Set when an existing roster file could not be read at load: the file
     // is then left alone rather than replaced by what the window shows.
     bool rosterUnreadable_ = false;
+    // The roster file's pairs the grid cannot list, written back as read.
+    std::vector<roster::KeptEntry> kept_;
 };
 
 }  // namespace tolvik

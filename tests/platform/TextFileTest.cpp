@@ -2,6 +2,7 @@
 #include "common/TestSupport.h"
 #include "platform/Cp932.h"
 #include "platform/Errors.h"
+#include "platform/FolderLock.h"
 #include "platform/Fso.h"
 #include "platform/FsoReplace.h"
 #include "platform/TextFile.h"
@@ -13,7 +14,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
 
 using namespace testing_support;
 namespace cp932 = platform::cp932;
@@ -51,7 +56,7 @@ TEST(Cp932, DecodesBadBytesAsReplacementAndKeepsTheRest) {
     EXPECT_EQ(cp932::Decode(QByteArray("\xA0" "b")), QString::fromUtf16(u"\uFFFDb"));
 }
 
-TEST(TextFile, SplitsCrLfAndLfLines) {
+TEST(TextFile, SplitsCrLfLfAndLoneCrLines) {
     struct Case {
         QString text;
         QStringList lines;
@@ -62,6 +67,10 @@ TEST(TextFile, SplitsCrLfAndLfLines) {
         {"a\nb", {"a", "b"}},
         {"a\r\n\r\nb\n", {"a", "", "b"}},
         {"\r\n", {""}},
+        {"a\rb\r", {"a", "b"}},
+        {"\r", {""}},
+        {"a\r\rb", {"a", "", "b"}},
+        {"a\r\r\nb\n\rc", {"a", "", "b", "", "c"}},
     };
     for (const Case& c : cases) EXPECT_EQ(platform::SplitLines(c.text), c.lines) << c.text.toStdString();
 }
@@ -213,9 +222,16 @@ TEST(TextFile, OnlyOurOwnLeftoversOfTheWrittenFileAreRemoved) {
     WriteBytes(".user.txt.tolvik-ZZZZZZ", "leftover");
     QDir().mkdir(".user.txt.tolvik-folder");  // six letters, but a folder
     ASSERT_TRUE(QFile::link("user.txt", ".user.txt.tolvik-link00"));
+    // Without the folder's lock another copy may be writing: nothing goes.
+    platform::WriteTextFile("user.txt", {"new"});
+    EXPECT_TRUE(QFile::exists(".user.txt.tolvik-abc123"));
+    EXPECT_TRUE(QFile::exists(".user.txt.tolvik-ZZZZZZ"));
+
+    const platform::FolderLock lock("test.lock");
+    ASSERT_EQ(lock.Status(), platform::FolderLock::State::Held);
     platform::WriteTextFile("user.txt", {"new"});
     QStringList expected = kept;
-    expected << ".user.txt.tolvik-folder" << ".user.txt.tolvik-link00" << "user.txt";
+    expected << ".user.txt.tolvik-folder" << ".user.txt.tolvik-link00" << "test.lock" << "user.txt";
     expected.sort();
     QStringList entries = FolderEntries(dir.Path());
     entries.sort();
@@ -231,6 +247,7 @@ TEST(TextFile, OnlyOurOwnLeftoversOfTheWrittenFileAreRemoved) {
 
 TEST(TextFile, AKillDuringSavesLeavesTheOldOrTheNewFileWhole) {
     TempWorkDir dir;
+    const platform::FolderLock lock("test.lock");
     const QStringList versionA = LinesOfSize(42000, 'a'), versionB = LinesOfSize(42000, 'b');
     platform::WriteTextFile("user.txt", versionA);
     const QByteArray bytesA = ReadBytes("user.txt");
@@ -249,10 +266,52 @@ TEST(TextFile, AKillDuringSavesLeavesTheOldOrTheNewFileWhole) {
         ::waitpid(pid, nullptr, 0);
         const QByteArray now = ReadBytes("user.txt");
         ASSERT_TRUE(now == bytesA || now == bytesB) << "kill " << kill << ": " << now.size() << " bytes";
-        leftoversSeen += FolderEntries(dir.Path()).size() - 1;
+        leftoversSeen += FolderEntries(dir.Path()).size() - 2;
     }
     RecordProperty("leftovers_seen", leftoversSeen);
-    // The next save clears what the kills left.
+    // The next save of the copy that holds the folder clears what the kills
+    // left.
     platform::WriteTextFile("user.txt", versionA);
-    EXPECT_EQ(FolderEntries(dir.Path()), QStringList{"user.txt"});
+    EXPECT_EQ(FolderEntries(dir.Path()), QStringList({"test.lock", "user.txt"}));
+}
+
+namespace {
+
+// The names in a folder given by its bytes.
+QList<QByteArray> FolderEntryBytes(const QByteArray& folder) {
+    QList<QByteArray> names;
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names << entry->d_name;
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+// A folder named in Shift-JIS bytes ("トルヴィク"), which are not UTF-8: files
+// are written, replaced, read and deleted in it, and it can be locked.
+TEST(TextFile, AFolderWhoseNameIsNotUtf8WorksLikeAnyOther) {
+    TempWorkDir dir;
+    const QByteArray folder = "\x83\x67\x83\x8B\x83\x94\x83\x42\x83\x4E";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    ASSERT_EQ(::chdir(folder.constData()), 0);
+    {
+        const platform::FolderLock lock("test.lock");
+        EXPECT_EQ(lock.Status(), platform::FolderLock::State::Held);
+        WriteBytes(".user.txt.tolvik-abc123", "leftover");
+        platform::FileSystemObject fso;
+        EXPECT_NO_THROW(platform::WriteTextFile("user.txt", {"一"}));
+        EXPECT_NO_THROW(platform::WriteTextFile("user.txt", {"二"}));
+        EXPECT_EQ(fso.ReadAllLines("user.txt"), QStringList{"二"});
+        EXPECT_EQ(FolderEntryBytes("."), QList<QByteArray>({"test.lock", "user.txt"}));
+        EXPECT_NO_THROW(platform::WriteTextFile("other.txt", {"x"}));
+        fso.DeleteFile("other.txt", true);
+        EXPECT_FALSE(fso.FileExists("other.txt"));
+    }
+    ASSERT_EQ(::chdir(".."), 0);
+    // The lock went with its holder; the file stayed where it was written.
+    EXPECT_EQ(FolderEntryBytes(folder), QList<QByteArray>({"user.txt"}));
 }

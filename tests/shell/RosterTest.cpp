@@ -23,6 +23,19 @@ QStringList Ids(const std::vector<Entry>& entries) {
     return ids;
 }
 
+// A roster file of `lines`, each ended by CR LF.
+QByteArray FileOf(const QStringList& lines) {
+    QByteArray bytes;
+    for (const QString& line : lines) bytes += Cp932(line + "\r\n");
+    return bytes;
+}
+
+std::vector<Entry> Users(const QStringList& lines) { return ParseRoster(FileOf(lines)).users; }
+
+QByteArray Saved(const std::vector<Entry>& users, const std::vector<KeptEntry>& kept = {}) {
+    return FormatRoster(users, kept).value_or("not saved");
+}
+
 }  // namespace
 
 TEST(Roster, ReadsPairsAsTheFileGrammarSays) {
@@ -43,43 +56,49 @@ TEST(Roster, ReadsPairsAsTheFileGrammarSays) {
         {"a pair across lines", {"\"001\"", "\"a\"", "DataEnd"}, {"001=a"}},
         {"odd field count drops the lone field", {"\"001\",\"a\",\"002\""}, {"001=a"}},
         {"blank lines are skipped", {"", "\"001\",\"a\"", "   ", "\"002\",\"b\""}, {"001=a", "002=b"}},
-        {"unsafe IDs are skipped",
+        {"unsafe IDs are not listed",
          {"\"../x\",\"a\"", "\"..\",\"b\"", "\".\",\"c\"", "\"\",\"d\"", "\"a\\b\",\"e\"", "\"a\tb\",\"f\"",
           "\"007\",\"g\""},
          {"007=g"}},
         {"empty file", {}, {}},
         {"only the end line", {"\"DataEnd\",\"DataEnd\""}, {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(Ids(ParseRoster(c.lines)), c.users) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(Ids(Users(c.lines)), c.users) << c.what;
 }
 
 TEST(Roster, WritesQuotedPairsAndTheEndLine) {
-    EXPECT_EQ(FormatRoster({{"001", "わたし"}, {"012", "a b"}}),
-              QStringList({"\"001\",\"わたし\"", "\"012\",\"a b\"", "\"DataEnd\",\"DataEnd\""}));
+    EXPECT_EQ(Saved({{"001", "わたし"}, {"012", "a b"}}),
+              FileOf({"\"001\",\"わたし\"", "\"012\",\"a b\"", "\"DataEnd\",\"DataEnd\""}));
     const std::vector<Entry> entries{{"001", "全角　名前"}, {"002", " x "}};
-    EXPECT_EQ(Ids(ParseRoster(FormatRoster(entries))), Ids(entries));
+    EXPECT_EQ(Ids(ParseRoster(Saved(entries)).users), Ids(entries));
 }
 
 TEST(Roster, ChoosesTheLowestFreeNumber) {
     struct Case {
         std::vector<QString> ids;
+        std::vector<KeptEntry> kept;
         QString next;
     };
     const Case cases[] = {
-        {{}, "001"},
-        {{"001", "002", "004"}, "003"},
-        {{"002"}, "001"},
-        {{"12", "001", "002", "003", "004", "005", "006", "007", "008", "009", "010", "011"}, "013"},
-        {{"abc", "001"}, "002"},  // no digits: counts as 0
-        {{"7x", "001", "002", "003", "004", "005", "006"}, "008"},
+        {{}, {}, "001"},
+        {{"001", "002", "004"}, {}, "003"},
+        {{"002"}, {}, "001"},
+        {{"12", "001", "002", "003", "004", "005", "006", "007", "008", "009", "010", "011"}, {}, "013"},
+        {{"abc", "001"}, {}, "002"},  // no digits: counts as 0
+        {{"7x", "001", "002", "003", "004", "005", "006"}, {}, "008"},
+        // Unlisted pairs hold their numbers, also behind what is in front.
+        {{"002"}, {{"../001", "x"}}, "003"},
+        {{"001"}, {{"\xEF\xBB\xBF\"002\"", "x"}, {QByteArray("003\0", 4), "y"}}, "004"},
+        {{"001"}, {{"002\x82", "x"}, {"/", "y"}, {"", "z"}}, "003"},
     };
-    for (const Case& c : cases) EXPECT_EQ(NextId(c.ids).value_or("none"), c.next);
+    for (const Case& c : cases) EXPECT_EQ(NextId(c.ids, c.kept).value_or("none"), c.next);
 
     std::vector<QString> all;
     for (int n = 1; n <= 999; ++n) all.push_back(QString::number(n));
     EXPECT_FALSE(NextId(all).has_value());
     all.erase(all.begin() + 499);
     EXPECT_EQ(NextId(all).value_or("none"), "500");
+    EXPECT_FALSE(NextId(all, {{"x/500", "y"}}).has_value());
 }
 
 TEST(Roster, TrimsAndChecksNames) {
@@ -90,9 +109,18 @@ TEST(Roster, TrimsAndChecksNames) {
         NameProblem problem;
     };
     const Case cases[] = {
-        {"", NameProblem::Empty},        {"a,b", NameProblem::Comma},     {"a\"b", NameProblem::Quote},
-        {"a,\"b", NameProblem::Comma},   {"한", NameProblem::NotStorable}, {"😀", NameProblem::NotStorable},
-        {"Ａ，Ｂ", NameProblem::None},   {"～〜①髙", NameProblem::None},
+        {"", NameProblem::Empty},          {"a,b", NameProblem::Comma},
+        {"a\"b", NameProblem::Quote},      {"a,\"b", NameProblem::Comma},
+        {"Eve\nX", NameProblem::ControlCharacter},
+        {"a\rb", NameProblem::ControlCharacter},
+        {"a\tb", NameProblem::ControlCharacter},
+        {QString(QChar(0)) + "a", NameProblem::ControlCharacter},
+        {"a\x7f", NameProblem::ControlCharacter},
+        {"\x1f", NameProblem::ControlCharacter},
+        {"한", NameProblem::NotStorable},   {"😀", NameProblem::NotStorable},
+        {"山田¥", NameProblem::NotStorable}, {"‖", NameProblem::NotStorable},
+        {"−", NameProblem::NotStorable},   {"〜", NameProblem::NotStorable},
+        {"Ａ，Ｂ", NameProblem::None},     {"～①髙\\－∥", NameProblem::None},
     };
     for (const Case& c : cases) EXPECT_EQ(CheckName(c.name), c.problem) << c.name.toStdString();
 }
@@ -113,23 +141,22 @@ TEST(Roster, EveryRosterReadIsWrittenBackTheSame) {
         {"a name that is the end word", {"001,DataEnd"}, {"001=DataEnd"}},
     };
     for (const Case& c : cases) {
-        const std::vector<Entry> read = ParseRoster(c.lines);
+        const std::vector<Entry> read = Users(c.lines);
         EXPECT_EQ(Ids(read), c.users) << c.what;
-        EXPECT_EQ(Ids(ParseRoster(FormatRoster(read))), c.users) << c.what;
+        EXPECT_EQ(Ids(ParseRoster(Saved(read)).users), c.users) << c.what;
     }
-    EXPECT_EQ(FormatRoster({{"1\"", "a\"b"}, {"002", "c"}}),
-              QStringList({"1\",a\"b", "\"002\",\"c\"", "\"DataEnd\",\"DataEnd\""}));
+    EXPECT_EQ(Saved({{"1\"", "a\"b"}, {"002", "c"}}), FileOf({"1\",a\"b", "\"002\",\"c\"", "\"DataEnd\",\"DataEnd\""}));
 }
 
-TEST(Roster, AnIdThatDidNotDecodeIsSkippedANameIsKept) {
-    namespace cp932 = platform::cp932;
-    const QStringList lines = platform::SplitLines(cp932::Decode(
-        QByteArray("\"0\x82" "1\",\"a\"\r\n"         // lead byte with a bad trail byte in the ID
-                   "\"002\",\"b\xA0\"\r\n"           // a stray byte in the name
-                   "\"003\",\"\x82\xED\"\r\n")));    // わ
-    const std::vector<Entry> entries = ParseRoster(lines);
-    EXPECT_EQ(Ids(entries), QStringList({QString::fromUtf16(u"002=b\uFFFD"), "003=わ"}));
-    EXPECT_EQ(FirstUnstorableName(entries), std::optional<std::size_t>(0));
+TEST(Roster, AnIdThatDidNotDecodeIsKeptAsReadANameIsListed) {
+    const QByteArray bytes("\"0\x82" "1\",\"a\"\r\n"         // lead byte with a bad trail byte in the ID
+                           "\"002\",\"b\xA0\"\r\n"           // a stray byte in the name
+                           "\"003\",\"\x82\xED\"\r\n");      // わ
+    const RosterFile read = ParseRoster(bytes);
+    EXPECT_EQ(Ids(read.users), QStringList({QString::fromUtf16(u"002=b\uFFFD"), "003=わ"}));
+    EXPECT_EQ(read.kept, std::vector<KeptEntry>({{"0\x82" "1", "a"}}));
+    EXPECT_EQ(FirstUnstorableName(read.users), std::optional<std::size_t>(0));
+    EXPECT_EQ(FormatRoster(read.users, read.kept), std::nullopt);
     EXPECT_EQ(FirstUnstorableName({{"002", "b"}, {"003", "わ"}}), std::nullopt);
 }
 
@@ -158,9 +185,7 @@ protected:
         for (int n = 1; n <= users; ++n)
             entries.push_back({QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')),
                                QStringLiteral("名前%1").arg(n, 4, 10, QLatin1Char('0')) + QString(12, QChar(u'あ'))});
-        QByteArray bytes;
-        for (const QString& line : FormatRoster(entries)) bytes += Cp932(line + "\r\n");
-        return bytes;
+        return Saved(entries);
     }
     // Opens the start window, adds a user and closes it in a child under
     // `fault`; the child reports the messages it showed.
@@ -210,7 +235,7 @@ TEST_F(RosterFileTest, AReadOnlyRosterIsSavedAsAnUnprivilegedUser) {
     QFile::setPermissions(tolvik::kRosterFileName, QFileDevice::ReadOwner | QFileDevice::ReadOther);
     ASSERT_TRUE(GiveToUnprivilegedUser(dir.Path()));
     EXPECT_EQ(AddAndCloseInChild({.unprivileged = true}), "");
-    const std::vector<Entry> saved = ParseRoster(platform::FileSystemObject().ReadAllLines(tolvik::kRosterFileName));
+    const std::vector<Entry> saved = ParseRoster(ReadBytes(tolvik::kRosterFileName)).users;
     ASSERT_EQ(saved.size(), 3u);
     EXPECT_EQ(saved[2].id + "=" + saved[2].name, "003=new");
 }
@@ -219,7 +244,7 @@ TEST_F(RosterFileTest, ANameThatDidNotDecodeIsSavedOnceRenamed) {
     const QByteArray before = Cp932("\"001\",\"わたし\"\r\n") + QByteArray("\"002\",\"b\xA0\"\r\n\"0\x82" "3\",\"c\"\r\n");
     WriteBytes(tolvik::kRosterFileName, before);
     Start().Show();
-    EXPECT_EQ(Start().grdName.Rows(), 3);  // the ID that did not decode is skipped
+    EXPECT_EQ(Start().grdName.Rows(), 3);  // the ID that did not decode is not listed
     Start().UserNameFileMake();
     ASSERT_EQ(messages.Count(), 1);
     EXPECT_EQ(messages.Shown()[0].text,
@@ -235,6 +260,7 @@ TEST_F(RosterFileTest, ANameThatDidNotDecodeIsSavedOnceRenamed) {
     Start().btnChange_Click();
     Start().btnEnd_Click();
     EXPECT_EQ(messages.Count(), 0);
-    EXPECT_EQ(ReadBytes(tolvik::kRosterFileName),
-              Cp932("\"001\",\"わたし\"\r\n\"002\",\"b\"\r\n\"DataEnd\",\"DataEnd\"\r\n"));
+    EXPECT_EQ(ReadBytes(tolvik::kRosterFileName), Cp932("\"001\",\"わたし\"\r\n\"002\",\"b\"\r\n") +
+                                                      QByteArray("\"0\x82" "3\",\"c\"\r\n") +
+                                                      Cp932("\"DataEnd\",\"DataEnd\"\r\n"));
 }

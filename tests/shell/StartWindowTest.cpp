@@ -7,6 +7,7 @@
 #include "shell/Windows.h"
 #include "shell/frmStart.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QInputMethodEvent>
@@ -23,6 +24,12 @@ using tolvik::frmStart;
 using tolvik::StartWindow;
 
 namespace {
+
+// Bytes of a literal that may hold NULs.
+template <std::size_t N>
+QByteArray Raw(const char (&bytes)[N]) {
+    return QByteArray(bytes, N - 1);
+}
 
 const QByteArray kFirstStartBytes = Cp932("001, わたし\r\nDataEnd, DataEnd\r\n");
 
@@ -142,12 +149,75 @@ TEST_F(StartWindowTest, RosterRowsFitTheirFontAndTheTrainerButtonItsColour) {
 }
 
 TEST_F(StartWindowTest, ARosterWithoutUsersStartsOverWithTheFirstUser) {
-    for (const QString& content : {QString(""), QString("\"DataEnd\",\"DataEnd\"\r\n"), QString("\"../x\",\"a\"\r\n")}) {
+    for (const QString& content : {QString(""), QString("\"DataEnd\",\"DataEnd\"\r\n")}) {
         WriteRoster(content);
         Start().Show();
         EXPECT_EQ(GridNames(), QStringList{"1:わたし:001"}) << content.toStdString();
         EXPECT_EQ(tolvik::SelectedUserId, "001");
         Start().Unload();
+        EXPECT_EQ(messages.Count(), 0);
+    }
+}
+
+// A file with content but no user the window can list is not understood:
+// it is never replaced, neither by the first-start roster nor by a save.
+TEST_F(StartWindowTest, ARosterThatYieldsNoUserIsNeverReplaced) {
+    const QString text = "\"001\",\"a\"\r\n\"002\",\"b\"\r\nDataEnd,DataEnd\r\n";
+    const QByteArray utf16 = "\xFF\xFE" + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    for (const QByteArray& content : {utf16, QByteArray("\"../x\",\"a\"\r\n"), QByteArray("only one field\r\n")}) {
+        WriteBytes(tolvik::kRosterFileName, content);
+        Start().Show();
+        ExpectMessage("使用者の一覧（UserNameData.txt）を読み込めませんでした。このファイルは変更しません。", "トルヴィク");
+        EXPECT_EQ(GridNames(), QStringList{"1:わたし:001"});
+        TypeName("new");
+        Click(Start().btnAdd);
+        Click(Start().Command4);  // saves the roster before it opens the trainer
+        StandIn(tolvik::WindowId::Trainer).Unload();
+        Click(Start().btnEnd);
+        EXPECT_EQ(ReadBytes(tolvik::kRosterFileName), content);
+        EXPECT_EQ(messages.Count(), 0);
+    }
+}
+
+// Pairs whose ID cannot name a file are not listed, but each is written back
+// at every save byte for byte, after the users, and holds its number.
+TEST_F(StartWindowTest, UnlistedPairsAreWrittenBackAsReadAndHoldTheirNumbers) {
+    struct Case {
+        const char* what;
+        QByteArray before;     // listed: "001" a (or わたし)
+        QByteArray keptLines;  // what is written back, after the users
+        QString newId;
+    };
+    const QByteArray a = "\"001\",\"a\"\r\n";
+    const Case cases[] = {
+        {"a path", a + "\"../002\",\"x\"\r\n", "\"../002\",\"x\"\r\n", "003"},
+        {"a slash", a + "\"/\",\"x\"\r\n", "\"/\",\"x\"\r\n", "002"},
+        {"a NUL", a + Raw("\"002\0\",\"x\"\r\n"), Raw("\"002\0\",\"x\"\r\n"), "003"},
+        {"bytes that do not decode", a + "\"002\x82\",\"\x82\xED\"\r\n", "\"002\x82\",\"\x82\xED\"\r\n", "003"},
+        {"a byte-order mark in front of the first ID", "\xEF\xBB\xBF\"002\",\"x\"\r\n" + a,
+         "\xEF\xBB\xBF\"002\",\"x\"\r\n", "003"},
+        {"several between users",
+         a + "\"../002\",\"x\"\r\n" + Raw("003\0, y\r\n") + "\"005\",\"e\"\r\n\"\xA0" "4\", z\r\n\"/\",\"w\"\r\n",
+         "\"../002\",\"x\"\r\n" + Raw("\"003\0\",\"y\"\r\n") + "\"\xA0" "4\",\"z\"\r\n\"/\",\"w\"\r\n", "006"},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(tolvik::kRosterFileName, c.before + "DataEnd,DataEnd\r\n");
+        Start().Show();
+        const QString listed = GridNames().join(" ");
+        TypeName("new");
+        Click(Start().btnAdd);
+        EXPECT_EQ(tolvik::SelectedUserId, c.newId) << c.what;
+        Click(Start().btnEnd);
+        const QByteArray users = c.before.contains("\"005\"") ? a + "\"005\",\"e\"\r\n" : a;
+        const QByteArray saved = users + "\"" + c.newId.toLatin1() + "\",\"new\"\r\n" + c.keptLines +
+                                 "\"DataEnd\",\"DataEnd\"\r\n";
+        EXPECT_EQ(ReadBytes(tolvik::kRosterFileName), saved) << c.what;
+        // Read again, the same users are listed and the next save is the same.
+        Start().Show();
+        EXPECT_EQ(GridNames().join(" "), listed + " " + QString::number(GridNames().size()) + ":new:" + c.newId) << c.what;
+        Click(Start().btnEnd);
+        EXPECT_EQ(ReadBytes(tolvik::kRosterFileName), saved) << c.what;
+        EXPECT_EQ(messages.Count(), 0) << c.what;
     }
 }
 
@@ -184,12 +254,15 @@ TEST_F(StartWindowTest, AddScrollsTheNewRowToTheTop) {
     EXPECT_EQ(GridNames().last(), "21:x:021");
 }
 
-TEST_F(StartWindowTest, RefusedNamesChangeNothing) {
-    Start().Show();
+// Every name through 追加 and 修正: a refused one changes nothing, an
+// accepted one comes back from the file exactly as it was typed.
+TEST_F(StartWindowTest, NamesThroughAddAndChange) {
+    const QString control = "名前に改行やタブなどの制御文字は使えません。";
+    const QString notStorable = "名前に保存できない文字が含まれています。別の文字を使ってください。";
     struct Case {
         QString name;
         bool change;
-        QString text, title;
+        QString text, title;  // the refusal; none: accepted
     };
     const Case cases[] = {
         {"   ", false, "名前を入力してください。", "ケルミナ"},
@@ -198,21 +271,48 @@ TEST_F(StartWindowTest, RefusedNamesChangeNothing) {
         {"a,b", true, "名前にカンマ( , )は使えません。", "ケルミナ"},
         {"a\"b", false, "名前にクォーテーションマーク( \" )は使えません。", "ケルミナ"},
         {"a\"b", true, "名前にクォーテーションマーク( \" )は使えません。", "ケルミナ"},
-        {"한", false, "名前に保存できない文字が含まれています。別の文字を使ってください。", "ケルミナ"},
-        {"한", true, "名前に保存できない文字が含まれています。別の文字を使ってください。", "ケルミナ"},
+        {"Eve\nX", false, control, "ケルミナ"},
+        {"Eve\nX", true, control, "ケルミナ"},
+        {"Eve\rX", false, control, "ケルミナ"},
+        {"a\tb", true, control, "ケルミナ"},
+        {QString("a") + QChar(0) + "b", false, control, "ケルミナ"},
+        {"a\x7f", true, control, "ケルミナ"},
+        {"한", false, notStorable, "ケルミナ"},
+        {"한", true, notStorable, "ケルミナ"},
+        {"山田¥", false, notStorable, "ケルミナ"},
+        {"山田‖", true, notStorable, "ケルミナ"},
+        {"山田−", false, notStorable, "ケルミナ"},
+        {"Ａ，Ｂ", false, "", ""},
+        {"Ａ，Ｂ", true, "", ""},
+        {"山田 太郎\－∥～", false, "", ""},
+        {"山田 太郎\－∥～", true, "", ""},
     };
     for (const Case& c : cases) {
-        Start().txtName.SetText(c.name);
+        const std::string what = c.name.toStdString() + (c.change ? " 修正" : " 追加");
+        WriteRoster("\"001\",\"わたし\"\r\nDataEnd,DataEnd\r\n");
+        Start().Show();
+        // Pasted, as a line break gets into the box.
+        QApplication::clipboard()->setText(c.name);
+        Start().txtName.SetText("");
+        QTest::keyClick(Start().txtName.Widget(), Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(Start().txtName.Text(), c.name) << what;
         Click(c.change ? Start().btnChange : Start().btnAdd);
-        ExpectMessage(c.text, c.title);
-        EXPECT_EQ(GridNames(), QStringList{"1:わたし:001"});
-        EXPECT_EQ(Start().txtName.Text(), c.name);
-        EXPECT_EQ(tolvik::SelectedUserRow, 1);
+        const QString stored = c.change ? "1:" + c.name + ":001" : "2:" + c.name + ":002";
+        if (c.text.isEmpty()) {
+            EXPECT_EQ(messages.Count(), 0) << what;
+            EXPECT_EQ(GridNames().last(), stored) << what;
+            Click(Start().btnEnd);
+            Start().Show();
+            EXPECT_EQ(GridNames().last(), stored) << what;
+        } else {
+            ExpectMessage(c.text, c.title);
+            EXPECT_EQ(GridNames(), QStringList{"1:わたし:001"}) << what;
+            EXPECT_EQ(Start().txtName.Text(), c.name) << what;
+            EXPECT_EQ(tolvik::SelectedUserRow, 1) << what;
+        }
+        Start().Unload();
+        EXPECT_EQ(messages.Count(), 0) << what;
     }
-    // Full-width signs are accepted.
-    TypeName("Ａ，Ｂ");
-    Click(Start().btnChange);
-    EXPECT_EQ(GridNames(), QStringList{"1:Ａ，Ｂ:001"});
 }
 
 TEST_F(StartWindowTest, AddIsRefusedWhenEveryIdIsInUse) {

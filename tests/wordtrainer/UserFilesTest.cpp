@@ -3,6 +3,8 @@
 #include "platform/Process.h"
 #include "platform/forms/Form.h"
 #include "shell/Globals.h"
+#include "shell/HelpFile.h"
+#include "shell/frmStart.h"
 #include "shell/Windows.h"
 #include "wordtrainer/UserFiles.h"
 #include "wordtrainer/frmGakushuGrid.h"
@@ -150,4 +152,47 @@ TEST_F(UserFilesSaveTest, ReadOnlyFilesAreRewrittenAsAnUnprivilegedUser) {
     EXPECT_EQ(category.count('1'), 1);  // the marked word
     EXPECT_EQ(ReadBytes(kSettingsFile),
               QByteArray(R"("1","1","1","1","1","0","0","1","5","0","2","1","0","0","0","0","0","0","0","0","0")") + "\r\n");
+}
+
+// Each of the program's text files read with lines ended by CR LF, LF or a
+// lone CR: the same users, help topics, categories and settings.
+TEST_F(UserFilesSaveTest, EveryFileKindReadsEachLineEnd) {
+    for (const QString end : {"\r\n", "\n", "\r"}) {
+        const std::string what = end == "\r\n" ? "CR LF" : end == "\n" ? "LF" : "CR";
+        const auto file = [&end](const QStringList& lines) { return Cp932(lines.join(end) + end); };
+        WriteBytes(tolvik::kRosterFileName, file({"\"001\",\"a\"", "\"002\",\"Bob\"", "\"003\",\"ケン\"", "DataEnd,DataEnd"}));
+        WriteBytes(tolvik::kHelpFileName, file({"%%%%%%%%%%%%%%<frmStart>", "%%%%%%%使い方%%%%%%%", "---", "一行目",
+                                                "二行目", "%END%", "%%%%%%%%%%%%%%<end>"}));
+        WriteBytes(kCategoryFile, file({"01234"}));
+        WriteBytes(kSettingsFile, file({R"("1","0","1","0","1","0","2")", R"("1","7","3","0","1","0","0")",
+                                        R"("0","0","0","0","0","0","0")"}));
+
+        tolvik::frmStart& start = tolvik::StartWindow();
+        start.Show();
+        QStringList users;
+        for (int row = 1; row < start.grdName.Rows(); ++row)
+            users << start.grdName.TextMatrix(row, 2) + "=" + start.grdName.TextMatrix(row, 1);
+        EXPECT_EQ(users, QStringList({"001=a", "002=Bob", "003=ケン"})) << what;
+        start.Unload();
+
+        QStringList topics;
+        EXPECT_TRUE(tolvik::HelpTopicsRead("frmStart", [&](const QString& topic) { topics << topic; })) << what;
+        EXPECT_EQ(topics, QStringList{"使い方"}) << what;
+        EXPECT_EQ(tolvik::HelpTextGet("使い方", "frmStart"), "一行目\r\n二行目\r\n") << what;
+
+        tolvik::frmGakushuGrid& t = Trainer();
+        t.Show();
+        QString categories;
+        for (int i = 1; i <= 6; ++i) categories += tolvik::WordTable[i].Kubun;
+        EXPECT_EQ(categories, "012343") << what;
+        EXPECT_EQ(messages.Count(), 0) << what;
+        EXPECT_TRUE(QFile::exists(kSettingsFile)) << what;
+        EXPECT_EQ(t.chkLevel(2).Value(), 0) << what;
+        EXPECT_TRUE(t.optDisp(2).Value()) << what;
+        EXPECT_EQ(t.cmbInterval.ListIndex(), 7) << what;
+        EXPECT_EQ(t.cmbTango.ListIndex(), 3) << what;
+        EXPECT_EQ(t.chkImi.Value(), 1) << what;
+        t.Unload();
+        tolvik::StartWindow().Unload();
+    }
 }
