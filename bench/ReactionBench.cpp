@@ -50,7 +50,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <future>
 #include <map>
 #include <random>
 #include <thread>
@@ -95,42 +94,50 @@ void Report(const char* name, std::vector<double> ms, int early = -1) {
 
 double Ms(int64_t ticks) { return double(ticks) / 1e6; }
 
-// Presses on the blue square of test 1 arrive from another thread at
-// random moments, each while the window's thread sleeps in the event loop.
+// Presses on the blue square of test 1 from another thread at random
+// moments, each while the window's thread sleeps in the event loop, in runs
+// of ten. `press` makes one press and returns the counter reading that the
+// square's handler took for it. The samples run from the counter reading
+// just before the press to the handler's.
+template <class Press>
+void BenchPresses(const char* name, frmReflexesTest1& w, int count, unsigned seed, Press press) {
+    w.btnStart_Click();
+    std::vector<double> samples;
+    std::thread input([&] {
+        std::mt19937 pause(seed);
+        for (int i = 0; i < count; ++i) {
+            std::this_thread::sleep_for(std::chrono::microseconds(3000 + pause() % 9000));
+            const int64_t entered = Now();
+            const int64_t handled = press(entered);
+            if (handled >= entered) samples.push_back(Ms(handled - entered));
+            QMetaObject::invokeMethod(
+                qApp, [&] { if (w.ResponseCount >= 10) w.btnStart_Click(); }, Qt::BlockingQueuedConnection);
+        }
+        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    });
+    QCoreApplication::exec();
+    input.join();
+    Report(name, samples);
+    if (int(samples.size()) != count) std::printf("%s: %d presses not taken\n", name, count - int(samples.size()));
+}
+
+// Presses posted straight into the window's event queue.
 void BenchLatency(frmReflexesTest1& w, int count) {
     QWindow* window = w.Window()->windowHandle();
     QWidget* square = w.lblTest1(0).Widget();
     const QPointF local = square->mapTo(square->window(), QPointF(square->rect().center()));
     const QPointF global = square->mapToGlobal(QPointF(square->rect().center()));
     const QPointingDevice* mouse = QPointingDevice::primaryPointingDevice();
-    w.btnStart_Click();
-    std::vector<double> samples;
-    std::thread input([&] {
-        std::mt19937 pause(1);
-        for (int i = 0; i < count; ++i) {
-            std::this_thread::sleep_for(std::chrono::microseconds(3000 + pause() % 9000));
-            const int64_t entered = Now();
-            QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonPress, local, local, global,
-                                                                Qt::LeftButton, Qt::LeftButton, {}, mouse));
-            QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonRelease, local, local, global,
-                                                                Qt::LeftButton, Qt::NoButton, {}, mouse));
-            std::promise<void> taken;
-            QMetaObject::invokeMethod(
-                qApp,
-                [&] {
-                    if (tolvik::PerfCountEnd >= entered) samples.push_back(Ms(tolvik::PerfCountEnd - entered));
-                    if (w.ResponseCount >= 10) w.btnStart_Click();
-                    taken.set_value();
-                },
-                Qt::QueuedConnection);
-            taken.get_future().wait();
-        }
-        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    BenchPresses("latency", w, count, 1, [&](int64_t) {
+        QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonPress, local, local, global,
+                                                            Qt::LeftButton, Qt::LeftButton, {}, mouse));
+        QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonRelease, local, local, global,
+                                                            Qt::LeftButton, Qt::NoButton, {}, mouse));
+        // Handled after the two events, which were queued before it.
+        int64_t handled = -1;
+        QMetaObject::invokeMethod(qApp, [&] { handled = tolvik::PerfCountEnd; }, Qt::BlockingQueuedConnection);
+        return handled;
     });
-    QCoreApplication::exec();
-    input.join();
-    Report("latency", samples);
-    if (int(samples.size()) != count) std::printf("latency: %d presses not taken\n", count - int(samples.size()));
 }
 
 // Tells the other thread when a press has been handled: its release comes
@@ -150,9 +157,8 @@ private:
     std::atomic<int64_t>& handled_;
 };
 
-// Real presses on the blue square of test 1 through the X server, from
-// another thread at random moments, each while the window's thread sleeps
-// in the event loop.
+// Real presses through the X server, injected with XTest on a connection of
+// their own.
 void BenchXLatency(frmReflexesTest1& w, int count) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
         std::printf("xlatency needs an X display (QT_QPA_PLATFORM=xcb); skipped\n");
@@ -169,31 +175,17 @@ void BenchXLatency(frmReflexesTest1& w, int count) {
     const QPoint centre = square->mapToGlobal(square->rect().center());
     XTestFakeMotionEvent(display, -1, centre.x(), centre.y(), CurrentTime);
     XSync(display, False);
-    w.btnStart_Click();
     std::atomic<int64_t> handled{0};
     ReleaseWatch watch(handled);
-    std::vector<double> samples;
-    std::thread input([&] {
-        std::mt19937 pause(5);
-        for (int i = 0; i < count; ++i) {
-            std::this_thread::sleep_for(std::chrono::microseconds(3000 + pause() % 9000));
-            const int64_t entered = Now();
-            XTestFakeButtonEvent(display, 1, True, CurrentTime);
-            XTestFakeButtonEvent(display, 1, False, CurrentTime);
-            XFlush(display);
-            for (int waited = 0; handled < entered && waited < 20000; ++waited)
-                std::this_thread::sleep_for(std::chrono::microseconds(50));
-            if (handled >= entered) samples.push_back(Ms(handled - entered));
-            QMetaObject::invokeMethod(
-                qApp, [&] { if (w.ResponseCount >= 10) w.btnStart_Click(); }, Qt::BlockingQueuedConnection);
-        }
-        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    BenchPresses("xlatency", w, count, 5, [&](int64_t entered) {
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XFlush(display);
+        for (int waited = 0; handled < entered && waited < 20000; ++waited)
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        return int64_t(handled);
     });
-    QCoreApplication::exec();
-    input.join();
     XCloseDisplay(display);
-    Report("xlatency", samples);
-    if (int(samples.size()) != count) std::printf("xlatency: %d presses not taken\n", count - int(samples.size()));
 }
 
 // Each question arms the window's timer with a fresh random wait; the
@@ -309,7 +301,10 @@ int main(int argc, char* argv[]) {
     auto& w = *static_cast<frmReflexesTest1*>(tolvik::Window(tolvik::WindowId::Test));
     w.Show();
     QCoreApplication::processEvents();
-    QTest::qWaitForWindowExposed(w.Window());
+    if (!QTest::qWaitForWindowExposed(w.Window())) {
+        std::fprintf(stderr, "reaction_bench: the test window was never shown\n");
+        return 1;
+    }
 
     if (runs.count("latency")) BenchLatency(w, runs["latency"]);
     if (runs.count("xlatency")) BenchXLatency(w, runs["xlatency"]);
