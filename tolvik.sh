@@ -14,7 +14,7 @@ packages=(
   libespeak-ng-dev libpcaudio-dev libmecab-dev mecab-ipadic-utf8 mecab-utils
   fonts-ipafont fonts-ipaexfont fonts-motoya-l-maruberi fontconfig
   libcups2-dev cups printer-driver-cups-pdf poppler-utils
-  xvfb xdotool
+  xvfb xdotool libxtst-dev
   clang libclang-rt-14-dev
 )
 

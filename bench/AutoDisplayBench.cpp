@@ -5,11 +5,17 @@
 //   time of Timer1_Timer and the lateness of the tick against the moment
 //   the countdown armed by the step before ran out (as the timer holds it);
 //   negative would be early.
-// - SpeechRequest: what one pronunciation button press costs the window,
-//   the start of a real program included (a stand-in for the speech
-//   program; the start returns once the child runs it).
-// - SpeechRequestStartDetached: the same start through QProcess, for
-//   comparison.
+// - SpeechRequest: 100 pronunciation button presses, 100 ms apart, with the
+//   real speech program. "handoff": what the window waits for, from the
+//   call of btnSpeech_Click to its return: the request built, the program
+//   file checked and its start handed to a helper thread. "exec": from the
+//   same call until the helper thread's start has returned, that is until
+//   the speech program runs (its exec done); the program's own start-up and
+//   speech are not in it. The programs write their sound to a WAV file, so
+//   nothing is played.
+// - SpeechRequestStartDetached: for comparison, the same program started
+//   with QProcess::startDetached on the calling thread: a fork and exec the
+//   window would wait for, from the call to its return.
 // Figures are counters in milliseconds: p50, p99, max (and min lateness).
 
 #include "platform/MsgBox.h"
@@ -30,17 +36,20 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <vector>
+
+#include "Percentiles.h"
 
 using tolvik::frmGakushuGrid;
 
 namespace {
 
 constexpr int kSteps = 320;
-constexpr int kRequests = 300;
-constexpr int kRequestGapMs = 10;
+constexpr int kRequests = 100;
+constexpr int kRequestGapMs = 100;
 
 frmGakushuGrid& Trainer() { return *static_cast<frmGakushuGrid*>(tolvik::Window(tolvik::WindowId::Trainer)); }
 
@@ -51,19 +60,6 @@ void Idle(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-double Percentile(std::vector<qint64> values, double p) {
-    if (values.empty()) return NAN;
-    std::sort(values.begin(), values.end());
-    const size_t rank = static_cast<size_t>(std::ceil(p * values.size()));
-    return Ms(values[std::clamp<size_t>(rank, 1, values.size()) - 1]);
-}
-
-void Report(benchmark::State& state, const char* name, const std::vector<qint64>& values) {
-    state.counters[std::string(name) + "_p50_ms"] = Percentile(values, 0.50);
-    state.counters[std::string(name) + "_p99_ms"] = Percentile(values, 0.99);
-    state.counters[std::string(name) + "_max_ms"] = Percentile(values, 1.0);
 }
 
 void BM_ContinuousDisplay(benchmark::State& state) {
@@ -92,56 +88,71 @@ void BM_ContinuousDisplay(benchmark::State& state) {
         t.btnAuto_Click(0);
     }
     t.Timer1.OnTimer([&t] { t.Timer1_Timer(); });
-    Report(state, "display", display);
-    Report(state, "late", lateness);
+    bench_support::ReportPercentiles(state, "display", display);
+    bench_support::ReportPercentiles(state, "late", lateness);
     state.counters["late_min_ms"] = lateness.empty() ? NAN : Ms(*std::min_element(lateness.begin(), lateness.end()));
     state.counters["steps"] = static_cast<double>(display.size());
     state.counters["words_per_s"] = display.size() > 1 ? (display.size() - 1) / (Ms(last - first) / 1000) : 0;
     t.Unload();
 }
 
-// A folder with the speech program's name standing for a small real one.
+// The speech program as installed, under both names, in a folder of its
+// own.
 QString SpeechProgramFolder(const QTemporaryDir& dir) {
-    const QString folder = dir.filePath("programs");
-    QDir().mkpath(folder);
-    QFile::link("/bin/true", folder + "/" + tolvik::kSpeechProgramNew);
-    return folder;
+    for (const QString& name : {tolvik::kSpeechProgramNew, tolvik::kSpeechProgramOld})
+        QFile::link(TOLVIK_SPEECH_PROGRAM, dir.filePath(name));
+    return dir.path();
 }
 
-// Times `request` on the window's thread, kRequests times per iteration;
-// requests come apart, as presses and repeats do.
-template <class Request>
-void TimeRequests(benchmark::State& state, Request request) {
-    QElapsedTimer clock;
-    clock.start();
-    std::vector<qint64> cost;
-    for (auto _ : state) {
-        for (int i = 0; i < kRequests; ++i) {
-            const qint64 start = clock.nsecsElapsed();
-            request();
-            cost.push_back(clock.nsecsElapsed() - start);
-            Idle(kRequestGapMs);
-        }
-    }
-    Report(state, "request", cost);
+// Runs the event loop until `done` or 5 s have passed.
+template <class Done>
+void IdleUntil(Done done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 5000) Idle(1);
 }
 
 void BM_SpeechRequest(benchmark::State& state) {
     QTemporaryDir programs;
     platform::SetProgramDirectoryForTest(SpeechProgramFolder(programs));
+    std::atomic<qint64> running{0};
+    platform::SetProcessRunningListener([&running] { running = platform::MonotonicNanoseconds(); });
     tolvik::SpeechAvailable = 1;
     frmGakushuGrid& t = Trainer();
     t.Show();
-    TimeRequests(state, [&t] { t.btnSpeech_Click(0); });
+    std::vector<qint64> handoff, exec;
+    for (auto _ : state) {
+        for (int i = 0; i < kRequests; ++i) {
+            const qint64 pressed = platform::MonotonicNanoseconds();
+            t.btnSpeech_Click(0);
+            handoff.push_back(platform::MonotonicNanoseconds() - pressed);
+            IdleUntil([&] { return running >= pressed; });
+            if (running >= pressed) exec.push_back(running - pressed);
+            Idle(kRequestGapMs);
+        }
+    }
+    bench_support::ReportPercentiles(state, "handoff", handoff);
+    bench_support::ReportPercentiles(state, "exec", exec);
+    state.counters["execs_missed"] = double(handoff.size() - exec.size());
     t.Unload();
     tolvik::SpeechAvailable = 0;
+    platform::SetProcessRunningListener(nullptr);
     platform::SetProgramDirectoryForTest({});
 }
 
 void BM_SpeechRequestStartDetached(benchmark::State& state) {
     QTemporaryDir programs;
     const QString program = SpeechProgramFolder(programs) + "/" + tolvik::kSpeechProgramNew;
-    TimeRequests(state, [&program] { QProcess::startDetached(program, {QStringLiteral("eng hello")}); });
+    std::vector<qint64> start;
+    for (auto _ : state) {
+        for (int i = 0; i < kRequests; ++i) {
+            const qint64 called = platform::MonotonicNanoseconds();
+            QProcess::startDetached(program, {QStringLiteral("eng hello")});
+            start.push_back(platform::MonotonicNanoseconds() - called);
+            Idle(kRequestGapMs);
+        }
+    }
+    bench_support::ReportPercentiles(state, "start", start);
 }
 
 BENCHMARK(BM_ContinuousDisplay)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -156,6 +167,8 @@ int main(int argc, char** argv) {
     platform::forms::InitApplication(app);
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
+    // The speech programs started here write their sound there, unheard.
+    qputenv("TOLVIK_SPEECH_WAV", QFile::encodeName(dir.filePath("speech.wav")));
     platform::SetMsgBoxResponder([](const platform::MsgBoxCall&) { return platform::MsgBoxResult::Ok; });
     tolvik::Fso = std::make_unique<platform::FileSystemObject>();
     tolvik::WordKbnFileName = "WordKbnData001.txt";

@@ -1,20 +1,31 @@
-// Times what the test window adds to a measured reaction, offscreen,
-// through the real event loop:
-//   latency  a mouse press entering the event queue (posted from another
-//            thread while the window's thread waits for events, as input
-//            arrives) to the counter reading in the square's handler;
+// Times what the test window adds to a measured reaction, through the real
+// event loop:
+//   latency  a mouse press posted straight to the window's event queue
+//            (from another thread while the window's thread waits for
+//            events) to the counter reading in the square's handler. It
+//            leaves out the X server and Qt's input thread; offscreen.
+//   xlatency the whole way of a real press on an X display: injected into
+//            the X server through XTest (from another thread, on a
+//            connection of its own) to the counter reading in the square's
+//            handler, through the X server, Qt's input thread and the
+//            window's event loop. Needs QT_QPA_PLATFORM=xcb and a display,
+//            e.g. Xvfb (see the README); the mouse and the screen's own
+//            delays are outside any program and not in it.
 //   waits    lateness of the random wait: the stimulus onset reading
 //            against the moment the question maker armed the timer plus
 //            WaitInterval (real 800-1799 ms waits, on the window's own
 //            arming path);
-//   sound    the click's start on the user-interface thread, the call that
-//            follows the counter reading in every response;
+//   sound    the call that starts the click on the user-interface thread,
+//            the call that follows the counter reading in every response:
+//            what the click costs the window, not when it is heard (the
+//            sound device plays it later, on its own thread);
 //   floor    for comparison, what the machine itself gives: a bare timer
 //            descriptor's wake-up lateness, without Qt;
 //   timer    the window timer alone, 50-149 ms waits through both stages.
 // Prints count, min, median, p99, max, mean and SD in milliseconds.
-//   build/bench/reaction_bench [latency N] [waits N] [sound N] [floor N] [timer N]
-// With no arguments: latency 400, waits 200, sound 400, floor 400.
+//   build/bench/reaction_bench [latency N] [xlatency N] [waits N] [sound N] [floor N] [timer N]
+// With no arguments: latency 400, waits 200, sound 400, floor 400; with
+// QT_QPA_PLATFORM=xcb, xlatency 400 as well.
 
 #include "exercises/frmReflexesTest1.h"
 #include "exercises/modPerfTimer.h"
@@ -33,16 +44,19 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
+#include <QTest>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <future>
 #include <map>
 #include <random>
 #include <thread>
 #include <vector>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <poll.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -80,42 +94,98 @@ void Report(const char* name, std::vector<double> ms, int early = -1) {
 
 double Ms(int64_t ticks) { return double(ticks) / 1e6; }
 
-// Presses on the blue square of test 1 arrive from another thread at
-// random moments, each while the window's thread sleeps in the event loop.
+// Presses on the blue square of test 1 from another thread at random
+// moments, each while the window's thread sleeps in the event loop, in runs
+// of ten. `press` makes one press and returns the counter reading that the
+// square's handler took for it. The samples run from the counter reading
+// just before the press to the handler's.
+template <class Press>
+void BenchPresses(const char* name, frmReflexesTest1& w, int count, unsigned seed, Press press) {
+    w.btnStart_Click();
+    std::vector<double> samples;
+    std::thread input([&] {
+        std::mt19937 pause(seed);
+        for (int i = 0; i < count; ++i) {
+            std::this_thread::sleep_for(std::chrono::microseconds(3000 + pause() % 9000));
+            const int64_t entered = Now();
+            const int64_t handled = press(entered);
+            if (handled >= entered) samples.push_back(Ms(handled - entered));
+            QMetaObject::invokeMethod(
+                qApp, [&] { if (w.ResponseCount >= 10) w.btnStart_Click(); }, Qt::BlockingQueuedConnection);
+        }
+        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    });
+    QCoreApplication::exec();
+    input.join();
+    Report(name, samples);
+    if (int(samples.size()) != count) std::printf("%s: %d presses not taken\n", name, count - int(samples.size()));
+}
+
+// Presses posted straight into the window's event queue.
 void BenchLatency(frmReflexesTest1& w, int count) {
     QWindow* window = w.Window()->windowHandle();
     QWidget* square = w.lblTest1(0).Widget();
     const QPointF local = square->mapTo(square->window(), QPointF(square->rect().center()));
     const QPointF global = square->mapToGlobal(QPointF(square->rect().center()));
     const QPointingDevice* mouse = QPointingDevice::primaryPointingDevice();
-    w.btnStart_Click();
-    std::vector<double> samples;
-    std::thread input([&] {
-        std::mt19937 pause(1);
-        for (int i = 0; i < count; ++i) {
-            std::this_thread::sleep_for(std::chrono::microseconds(3000 + pause() % 9000));
-            const int64_t entered = Now();
-            QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonPress, local, local, global,
-                                                                Qt::LeftButton, Qt::LeftButton, {}, mouse));
-            QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonRelease, local, local, global,
-                                                                Qt::LeftButton, Qt::NoButton, {}, mouse));
-            std::promise<void> taken;
-            QMetaObject::invokeMethod(
-                qApp,
-                [&] {
-                    if (tolvik::PerfCountEnd >= entered) samples.push_back(Ms(tolvik::PerfCountEnd - entered));
-                    if (w.ResponseCount >= 10) w.btnStart_Click();
-                    taken.set_value();
-                },
-                Qt::QueuedConnection);
-            taken.get_future().wait();
-        }
-        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    BenchPresses("latency", w, count, 1, [&](int64_t) {
+        QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonPress, local, local, global,
+                                                            Qt::LeftButton, Qt::LeftButton, {}, mouse));
+        QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonRelease, local, local, global,
+                                                            Qt::LeftButton, Qt::NoButton, {}, mouse));
+        // Handled after the two events, which were queued before it.
+        int64_t handled = -1;
+        QMetaObject::invokeMethod(qApp, [&] { handled = tolvik::PerfCountEnd; }, Qt::BlockingQueuedConnection);
+        return handled;
     });
-    QCoreApplication::exec();
-    input.join();
-    Report("latency", samples);
-    if (int(samples.size()) != count) std::printf("latency: %d presses not taken\n", count - int(samples.size()));
+}
+
+// Tells the other thread when a press has been handled: its release comes
+// after it, through the same queue.
+class ReleaseWatch : public QObject {
+public:
+    explicit ReleaseWatch(std::atomic<int64_t>& handled) : handled_(handled) { qApp->installEventFilter(this); }
+    ~ReleaseWatch() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease) handled_ = tolvik::PerfCountEnd;
+        return false;
+    }
+
+private:
+    std::atomic<int64_t>& handled_;
+};
+
+// Real presses through the X server, injected with XTest on a connection of
+// their own.
+void BenchXLatency(frmReflexesTest1& w, int count) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        std::printf("xlatency needs an X display (QT_QPA_PLATFORM=xcb); skipped\n");
+        return;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!display || !XTestQueryExtension(display, &event, &error, &major, &minor)) {
+        std::printf("xlatency: no X display with the XTest extension; skipped\n");
+        if (display) XCloseDisplay(display);
+        return;
+    }
+    QWidget* square = w.lblTest1(0).Widget();
+    const QPoint centre = square->mapToGlobal(square->rect().center());
+    XTestFakeMotionEvent(display, -1, centre.x(), centre.y(), CurrentTime);
+    XSync(display, False);
+    std::atomic<int64_t> handled{0};
+    ReleaseWatch watch(handled);
+    BenchPresses("xlatency", w, count, 5, [&](int64_t entered) {
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XFlush(display);
+        for (int waited = 0; handled < entered && waited < 20000; ++waited)
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        return int64_t(handled);
+    });
+    XCloseDisplay(display);
 }
 
 // Each question arms the window's timer with a fresh random wait; the
@@ -217,7 +287,10 @@ int main(int argc, char* argv[]) {
     platform::forms::InitApplication(app);
     std::map<std::string, int> runs;
     for (int i = 1; i + 1 < argc; i += 2) runs[argv[i]] = std::atoi(argv[i + 1]);
-    if (runs.empty()) runs = {{"latency", 400}, {"waits", 200}, {"sound", 400}, {"floor", 400}};
+    if (runs.empty()) {
+        runs = {{"latency", 400}, {"waits", 200}, {"sound", 400}, {"floor", 400}};
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) runs["xlatency"] = 400;
+    }
 
     QTemporaryDir work;  // the start window writes its roster when shown
     QDir::setCurrent(work.path());
@@ -228,8 +301,13 @@ int main(int argc, char* argv[]) {
     auto& w = *static_cast<frmReflexesTest1*>(tolvik::Window(tolvik::WindowId::Test));
     w.Show();
     QCoreApplication::processEvents();
+    if (!QTest::qWaitForWindowExposed(w.Window())) {
+        std::fprintf(stderr, "reaction_bench: the test window was never shown\n");
+        return 1;
+    }
 
     if (runs.count("latency")) BenchLatency(w, runs["latency"]);
+    if (runs.count("xlatency")) BenchXLatency(w, runs["xlatency"]);
     if (runs.count("waits")) BenchWaits(w, runs["waits"]);
     if (runs.count("sound")) BenchSound(runs["sound"]);
     if (runs.count("floor")) BenchFloor(runs["floor"]);

@@ -4,10 +4,15 @@
 // a settings file and the speech programs present, so the greeting starts
 // one), with the saved settings left as they come and with levels and a
 // display filter changed; one list rebuild, one keystroke in the jump box
-// and one step to the next word.
+// and one step to the next word. Besides the mean time per action that the
+// benchmark reports, the counters give each action's painted_p50_ms,
+// painted_p99_ms (nearest rank) and painted_max_ms over the same
+// iterations.
 //   build/bench/trainer_bench
 
+#include "Percentiles.h"
 #include "platform/MsgBox.h"
+#include "platform/PerfCounter.h"
 #include "platform/Process.h"
 #include "platform/TextFile.h"
 #include "platform/forms/Application.h"
@@ -66,33 +71,46 @@ private:
     bool painted_ = false;
 };
 
-// Runs the event loop until the window has painted what the action changed.
-// Each action here changes the window after its last round of pending
-// events, and one paint pass paints every changed widget.
-template <class Action>
-void ActAndPaint(benchmark::State& state, Action action) {
-    action();
-    PaintWatch watch;
-    const QDeadlineTimer deadline(2000);
-    while (!watch.Painted()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (deadline.hasExpired()) {
-            state.SkipWithError("the window did not paint");
-            return;
+// Runs the event loop until the window has painted what the action changed,
+// and keeps how long that took. Each action here changes the window after
+// its last round of pending events, and one paint pass paints every changed
+// widget.
+class Timings {
+public:
+    template <class Action>
+    void ActAndPaint(benchmark::State& state, Action action) {
+        const qint64 start = platform::MonotonicNanoseconds();
+        action();
+        PaintWatch watch;
+        const QDeadlineTimer deadline(2000);
+        while (!watch.Painted()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (deadline.hasExpired()) {
+                state.SkipWithError("the window did not paint");
+                return;
+            }
         }
+        ns_.push_back(platform::MonotonicNanoseconds() - start);
     }
-}
+    // Beside the mean that the benchmark reports: p50, p99 and max.
+    void Report(benchmark::State& state) const { bench_support::ReportPercentiles(state, "painted", ns_); }
+
+private:
+    std::vector<qint64> ns_;
+};
 
 void OpenWindow(benchmark::State& state, const QString& settings) {
     WriteUserFiles(settings);
+    Timings timings;
     for (auto _ : state) {
-        ActAndPaint(state, [] { Trainer().Show(); });
+        timings.ActAndPaint(state, [] { Trainer().Show(); });
         state.PauseTiming();
         Trainer().Unload();
         WriteUserFiles(settings);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
+    timings.Report(state);
     WriteUserFiles(kPlainSettings);
 }
 
@@ -108,11 +126,13 @@ void OpenAndSettle() {
 
 void BM_RebuildList(benchmark::State& state) {
     OpenAndSettle();
+    Timings timings;
     for (auto _ : state) {
         // All words / all but △: both nearly full lists.
         const int filter = tolvik::DispFilter == 0 ? 7 : 0;
-        ActAndPaint(state, [filter] { Trainer().optDisp(filter).SetValue(true); });
+        timings.ActAndPaint(state, [filter] { Trainer().optDisp(filter).SetValue(true); });
     }
+    timings.Report(state);
     Trainer().Unload();
 }
 
@@ -124,6 +144,7 @@ void BM_JumpBoxKeystroke(benchmark::State& state) {
     QWidget* box = Trainer().txtFind.Widget();
     const QString word = QStringLiteral("ballo");
     int typed = 0;
+    Timings timings;
     for (auto _ : state) {
         if (typed == word.size()) {
             state.PauseTiming();
@@ -132,8 +153,9 @@ void BM_JumpBoxKeystroke(benchmark::State& state) {
             typed = 0;
             state.ResumeTiming();
         }
-        ActAndPaint(state, [&] { QTest::keyClick(box, word[typed++].toLatin1()); });
+        timings.ActAndPaint(state, [&] { QTest::keyClick(box, word[typed++].toLatin1()); });
     }
+    timings.Report(state);
     Trainer().Unload();
 }
 
@@ -143,25 +165,30 @@ void BM_JumpBoxFarJump(benchmark::State& state) {
     Trainer().txtFind.SetFocus();
     QWidget* box = Trainer().txtFind.Widget();
     bool deep = false;
+    Timings timings;
     for (auto _ : state) {
         state.PauseTiming();
         Trainer().txtFind.SetText("");
         QTest::qWait(5);
         deep = !deep;
         state.ResumeTiming();
-        ActAndPaint(state, [&] { QTest::keyClick(box, deep ? 'm' : 'b'); });
+        timings.ActAndPaint(state, [&] { QTest::keyClick(box, deep ? 'm' : 'b'); });
     }
+    timings.Report(state);
     Trainer().Unload();
 }
 
 void BM_StepToNextWord(benchmark::State& state) {
     OpenAndSettle();
-    for (auto _ : state) ActAndPaint(state, [] { Trainer().btnNext_Click(); });
+    Timings timings;
+    for (auto _ : state) timings.ActAndPaint(state, [] { Trainer().btnNext_Click(); });
+    timings.Report(state);
     Trainer().Unload();
 }
 
-BENCHMARK(BM_OpenWindow)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenWindowWithChangedSettings)->Unit(benchmark::kMillisecond);
+// Enough openings for a p99 that is not simply the slowest of a few dozen.
+BENCHMARK(BM_OpenWindow)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenWindowWithChangedSettings)->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RebuildList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JumpBoxKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JumpBoxFarJump)->Unit(benchmark::kMillisecond);

@@ -196,6 +196,7 @@ void frmReflexesTest1::BuildStimulusPanels() {
                             QString::number(k + 1));
         lblNumber(k).SetFont(MakeFont(kPGothic, 48));
         lblNumber(k).SetAlignment(Alignment::Center);
+        lblNumber(k).SetBackColor(SystemButtonFace());
     }
 }
 

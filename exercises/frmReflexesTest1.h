@@ -2,6 +2,7 @@
 #include "platform/Sound.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/Timer.h"
 
 #include <cstdint>
 

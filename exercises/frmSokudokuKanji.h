@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/forms/Controls.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/Timer.h"
 #include "shell/HelpPanel.h"
 
 #include <cstdint>

@@ -25,6 +25,11 @@ QString& ProgramDirectoryOverride() {
     return directory;
 }
 
+ProcessRunningListener& RunningListener() {
+    static ProcessRunningListener listener;
+    return listener;
+}
+
 ProcessRecorder& Recorder() {
     static ProcessRecorder recorder;
     return recorder;
@@ -36,6 +41,7 @@ struct Launch {
     QByteArray path;
     std::vector<QByteArray> arguments;  // the program's path first
     std::vector<QByteArray> environment;
+    ProcessRunningListener running;
 };
 
 std::vector<char*> NullTerminated(std::vector<QByteArray>& items) {
@@ -73,7 +79,9 @@ void SpawnAndReap(Launch launch) {
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     // A child whose exec failed has been reaped by posix_spawn already.
-    if (error == 0) ::waitpid(pid, nullptr, 0);
+    if (error != 0) return;
+    if (launch.running) launch.running();
+    ::waitpid(pid, nullptr, 0);
 }
 
 bool IsExecutableFile(const QByteArray& path) {
@@ -93,7 +101,7 @@ void SetProgramDirectoryForTest(const QString& directory) { ProgramDirectoryOver
 bool StartProcess(const QString& program, const QStringList& arguments) {
     if (Recorder()) return Recorder()(program, arguments);
     if (!QDir::isAbsolutePath(program)) return false;
-    Launch launch{QFile::encodeName(program), {}, {}};
+    Launch launch{QFile::encodeName(program), {}, {}, RunningListener()};
     if (!IsExecutableFile(launch.path)) return false;
     launch.arguments.push_back(launch.path);
     for (const QString& argument : arguments) launch.arguments.push_back(argument.toLocal8Bit());
@@ -105,6 +113,8 @@ bool StartProcess(const QString& program, const QStringList& arguments) {
     }
     return true;
 }
+
+void SetProcessRunningListener(ProcessRunningListener listener) { RunningListener() = std::move(listener); }
 
 void SetProcessRecorder(ProcessRecorder recorder) { Recorder() = std::move(recorder); }
 

@@ -18,6 +18,12 @@ void SetProgramDirectoryForTest(const QString& directory);  // empty: the real o
 // dropped without a word.
 bool StartProcess(const QString& program, const QStringList& arguments);
 
+// Seam for measurements: while set, each later start calls `listener` on
+// its helper thread as soon as the program runs (its exec has succeeded);
+// never for a start that fails.
+using ProcessRunningListener = std::function<void()>;
+void SetProcessRunningListener(ProcessRunningListener listener);
+
 // Seam for tests: while set, starts are handed to `recorder` instead.
 using ProcessRecorder = std::function<bool(const QString& program, const QStringList& arguments)>;
 void SetProcessRecorder(ProcessRecorder recorder);

@@ -42,6 +42,15 @@ void SpeakWithFirstVoiceOf(SpVoice& voice, const QString& language, const QStrin
     }
 }
 
+// The text cut to kLongestSpokenText, never between the two halves of a
+// character outside the basic plane.
+QString CutToLongestSpoken(const QString& text) {
+    if (text.size() <= kLongestSpokenText) return text;
+    qsizetype length = kLongestSpokenText;
+    if (text.at(length - 1).isHighSurrogate()) --length;
+    return text.left(length);
+}
+
 }  // namespace
 
 QString SpeechArgumentText(const QStringList& arguments) { return arguments.join(u' '); }
@@ -52,7 +61,7 @@ void SpeechMain(const QString& argumentText) {
 
     const QString arguments = platform::TrimBlanks(argumentText);
     const QString tag = arguments.left(kTagLength);
-    const QString text = arguments.mid(kTagLength);
+    const QString text = CutToLongestSpoken(arguments.mid(kTagLength));
 
     // Without the voice object every later step fails.
     if (!voice) return;

@@ -1,6 +1,5 @@
 #include "platform/forms/Controls.h"
 
-#include "platform/PerfCounter.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Widgets.h"
@@ -18,11 +17,6 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextDocument>
-#include <QSocketNotifier>
-#include <QTimer>
-
-#include <sys/timerfd.h>
-#include <unistd.h>
 
 namespace platform::forms {
 namespace {
@@ -420,134 +414,6 @@ void VScrollBar::SetSteps(int smallChange, int largeChange) {
     if (!IsCreated()) return;
     As<QScrollBar>(*this)->setSingleStep(smallChange);
     As<QScrollBar>(*this)->setPageStep(largeChange);
-}
-
-// ---- Timer ----
-
-// Wakes the user-interface thread at a deadline on CLOCK_MONOTONIC to the
-// microsecond, through a timer descriptor that the event loop watches.
-// Qt's own timers wake at whole milliseconds, and Linux lets a poll run late
-// by 0.1 % of its length, so they serve only the long stretch of a wait.
-class PreciseWake : public QObject {
-public:
-    explicit PreciseWake(QObject* parent) : QObject(parent) {
-        fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-        if (fd_ < 0) return;
-        auto* notifier = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
-        QObject::connect(notifier, &QSocketNotifier::activated, this, [this] {
-            uint64_t expirations = 0;
-            if (read(fd_, &expirations, sizeof expirations) == sizeof expirations && due_) due_();
-        });
-    }
-    ~PreciseWake() override {
-        if (fd_ >= 0) close(fd_);
-    }
-    void OnDue(std::function<void()> due) { due_ = std::move(due); }
-    bool Usable() const { return fd_ >= 0; }
-    void Arm(qint64 deadlineNs) { Set(deadlineNs); }
-    void Disarm() { Set(0); }
-
-private:
-    void Set(qint64 deadlineNs) {
-        if (fd_ < 0) return;
-        itimerspec when{};
-        when.it_value.tv_sec = deadlineNs / 1000000000;
-        when.it_value.tv_nsec = deadlineNs % 1000000000;
-        timerfd_settime(fd_, TFD_TIMER_ABSTIME, &when, nullptr);
-        uint64_t stale;  // a deadline passed but not yet handled
-        [[maybe_unused]] const auto drained = read(fd_, &stale, sizeof stale);
-    }
-
-    int fd_ = -1;
-    std::function<void()> due_;
-};
-
-namespace {
-
-// How long before its deadline a wait moves from Qt's timer to the precise
-// wake: more than Qt's timer can be late, a millisecond of rounding and
-// 0.1 % of the wait, with room for a busy machine.
-qint64 PreciseStretchNs(qint64 left) { return 40'000'000 + left / 500; }
-
-int CeilMs(qint64 nanoseconds) { return static_cast<int>((nanoseconds + 999999) / 1000000); }
-
-}  // namespace
-
-void Timer::Create(Container& container, int interval, bool enabled) {
-    Register(container);
-    qtimer_ = new QTimer(container.ContainerWidget());
-    qtimer_->setSingleShot(true);
-    qtimer_->setTimerType(Qt::PreciseTimer);
-    QObject::connect(qtimer_, &QTimer::timeout, Tie(), [this, t = qtimer_] {
-        if (t == qtimer_) Continue();
-    });
-    precise_ = new PreciseWake(container.ContainerWidget());
-    precise_->OnDue([this, p = precise_, tie = QPointer<QObject>(Tie())] {
-        if (tie && p == precise_) Continue();
-    });
-    interval_ = std::max(0, interval);
-    enabled_ = enabled;
-    Restart();
-}
-
-void Timer::Restart() {
-    if (!qtimer_) return;
-    qtimer_->stop();
-    if (precise_) precise_->Disarm();
-    if (!enabled_ || interval_ <= 0) return;
-    due_ = platform::MonotonicNanoseconds() + qint64(interval_) * 1000000;
-    Arm();
-}
-
-void Timer::SetInterval(int milliseconds) {
-    interval_ = std::max(0, milliseconds);
-    Restart();
-}
-
-void Timer::SetEnabled(bool on) {
-    enabled_ = on;
-    Restart();
-}
-
-// Long stretches wait on Qt's timer, the last one on the precise wake.
-void Timer::Arm() {
-    const qint64 left = due_ - platform::MonotonicNanoseconds();
-    if (precise_ && precise_->Usable()) {
-        const qint64 stretch = PreciseStretchNs(left);
-        if (left > stretch) qtimer_->start(static_cast<int>((left - stretch) / 1000000));
-        else precise_->Arm(due_);
-    } else {
-        qtimer_->start(CeilMs(left));
-    }
-}
-
-void Timer::Continue() {
-    if (!qtimer_ || !enabled_ || interval_ <= 0) return;
-    if (platform::MonotonicNanoseconds() < due_) {
-        Arm();
-        return;
-    }
-    FireNow();
-}
-
-bool Timer::FireNow() {
-    if (!qtimer_ || !enabled_ || interval_ <= 0 || !HandlersLive()) return false;
-    Restart();  // the next countdown starts as this tick is handled
-    if (tick_) tick_();
-    return true;
-}
-
-void Timer::Detach() {
-    if (qtimer_) {
-        qtimer_->stop();
-        qtimer_ = nullptr;  // deleted with the window
-    }
-    if (precise_) {
-        precise_->Disarm();
-        precise_ = nullptr;  // deleted with the window
-    }
-    enabled_ = false;
-    Control::Detach();
 }
 
 }  // namespace platform::forms

@@ -6,8 +6,6 @@
 #include <deque>
 #include <functional>
 
-class QTimer;
-
 namespace platform::forms {
 
 using Handler = std::function<void()>;
@@ -22,7 +20,7 @@ public:
     void SetCaption(const QString& caption);
     void SetAlignment(Alignment alignment);
     // Transparent labels show what lies behind them; opaque ones fill with
-    // their background colour (button face unless set).
+    // their background colour (the style's window colour unless set).
     void SetTransparent(bool transparent);
     void SetBorder(bool single);
     void OnClick(Handler handler) { click_ = std::move(handler); }
@@ -183,42 +181,6 @@ public:
 
 private:
     Handler change_, scroll_;
-};
-
-class PreciseWake;
-
-// A window timer: an interval in milliseconds and an on/off switch. Setting
-// either starts a fresh countdown; an interval of 0 never ticks; a tick never
-// comes early, measured on CLOCK_MONOTONIC, and comes well within a
-// millisecond of its time. The next countdown starts when a tick is handled.
-class Timer : public Control {
-public:
-    void Create(Container& container, int interval, bool enabled);
-    int Interval() const { return interval_; }
-    bool Enabled() const { return enabled_; }
-    void SetInterval(int milliseconds);
-    void SetEnabled(bool on);
-    void OnTimer(Handler handler) { tick_ = std::move(handler); }
-    void Detach() override;
-
-    // For tests: ticks at once as if the countdown had run out, when the
-    // timer would tick at all. Returns whether it ticked.
-    bool FireNow();
-    // When the running countdown runs out, on the monotonic clock in
-    // nanoseconds (platform::MonotonicNanoseconds); for measuring lateness.
-    qint64 DueNanoseconds() const { return due_; }
-
-private:
-    void Restart();
-    void Arm();
-    void Continue();
-
-    QTimer* qtimer_ = nullptr;       // the long stretch of a wait
-    PreciseWake* precise_ = nullptr;  // its last few tens of milliseconds
-    qint64 due_ = 0;
-    int interval_ = 0;
-    bool enabled_ = false;
-    Handler tick_;
 };
 
 // Members of one kind addressed by index, with one handler taking the

@@ -70,6 +70,23 @@ TEST_F(ReflexesWindowTest, LoadSetsCaptionsFontsAndBlankSquares) {
     EXPECT_EQ(w.ClickSound().Path(), QDir(TOLVIK_PROGRAM_DIR).absoluteFilePath("click05.wav"));
 }
 
+// The labels drawn in the button-face colour, as the window paints them:
+// a point inside each label's edge, clear of its border and its text.
+TEST_F(ReflexesWindowTest, ButtonFaceLabelsArePaintedInTheButtonFaceColour) {
+    frmReflexesTest1& w = Open(1);
+    std::vector<std::pair<QString, platform::forms::Label*>> labels{{"Label1", &w.Label1}};
+    for (int k = 1; k <= 8; ++k) labels.emplace_back(QString("lblNumber(%1)").arg(k), &w.lblNumber(k));
+    for (int i = 0; i <= 10; ++i) labels.emplace_back(QString("lblTime(%1)").arg(i), &w.lblTime(i));
+    const QImage window = w.Window()->grab().toImage();
+    const qreal ratio = window.devicePixelRatio();
+    for (const auto& [name, label] : labels) {
+        QWidget* widget = label->Widget();
+        ASSERT_TRUE(widget->isVisible()) << name.toStdString();
+        const QPoint inside = widget->mapTo(w.Window(), QPoint(4, 4));
+        EXPECT_EQ(window.pixelColor(inside * ratio).name(), Rgb(240, 240, 240).name()) << name.toStdString();
+    }
+}
+
 TEST_F(ReflexesWindowTest, SelectingATestShowsItsPanelAndKeepsMarksAndAverages) {
     struct Case {
         int test, panel;

@@ -1,13 +1,12 @@
 #include "common/TestSupport.h"
 #include "platform/Fonts.h"
-#include "platform/PerfCounter.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Grid.h"
+#include "platform/forms/Timer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QHeaderView>
@@ -32,7 +31,6 @@ public:
         chk.OnClick([this] { log << "chk"; });
         for (int i = 0; i < opt.Count(); ++i) opt(i).OnClick([this, i] { log << "opt" + QString::number(i); });
         cmb.OnClick([this] { log << "cmb:" + cmb.Text(); });
-        tmr.OnTimer([this] { log << "tick"; });
         grd.OnClick([this] { log << "grd:" + QString::number(grd.Row()); });
         fra.OnMouseDown([this](int b, int s, double x, double y) {
             log << QString("down %1 %2 %3 %4").arg(b).arg(s).arg(x).arg(y);
@@ -45,7 +43,6 @@ public:
     CheckBox chk;
     ControlArray<OptionButton> opt{3};
     ComboBox cmb;
-    Timer tmr;
     Grid grd;
     Frame fra;
     Label lbl;
@@ -60,7 +57,6 @@ protected:
         for (int i = 0; i < 3; ++i) opt(i).Create(*this, {0, 900 + 300.0 * i, 1500, 300}, "o");
         opt(0).SetValue(true);
         cmb.Create(*this, {0, 2000, 1500, 315});
-        tmr.Create(*this, 0, true);
         grd.Create(*this, {3000, 0, 4500, 3000}, 3, 1);
         fra.Create(*this, {0, 4500, 3000, 3000}, "f");
         lbl.Create(fra, {1500, 1500, 900, 300}, "in frame");
@@ -145,62 +141,6 @@ TEST_F(ControlsTest, UserActionsRunTheSameHandlers) {
         emit combo->activated(i);
     }
     EXPECT_EQ(form.log, QStringList({"txt", "txt", "chk", "opt1", "cmb:p", "cmb:q"}));
-}
-
-TEST_F(ControlsTest, TimerTicksOnlyWhenOnWithAnInterval) {
-    EXPECT_FALSE(form.tmr.FireNow());  // interval 0 never ticks
-    form.tmr.SetInterval(50);
-    EXPECT_TRUE(form.tmr.FireNow());
-    form.tmr.SetEnabled(false);
-    EXPECT_FALSE(form.tmr.FireNow());
-    EXPECT_EQ(form.log, QStringList{"tick"});
-}
-
-TEST_F(ControlsTest, TimerIsNeverEarlyAndRestartsWhenSet) {
-    QElapsedTimer clock;
-    form.tmr.SetInterval(40);
-    clock.start();
-    QTest::qWait(20);
-    form.tmr.SetInterval(40);  // a fresh countdown from here
-    const qint64 restarted = clock.nsecsElapsed();
-    qint64 tickedAt = 0;
-    form.tmr.OnTimer([&] {
-        if (!tickedAt) tickedAt = clock.nsecsElapsed();
-    });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tickedAt != 0; }, 2000));
-    EXPECT_GE(tickedAt - restarted, 40'000'000);
-}
-
-// Long waits run on Qt's timer first and on the precise wake for their last
-// stretch; restarting in either stage drops the old deadline.
-TEST_F(ControlsTest, TimerIsNeverEarlyInEitherStageOfALongWait) {
-    std::vector<qint64> ticks;
-    form.tmr.OnTimer([&] {
-        ticks.push_back(platform::MonotonicNanoseconds());
-        form.tmr.SetEnabled(false);
-    });
-    for (int interval : {150, 60}) {
-        ticks.clear();
-        form.tmr.SetInterval(interval);
-        form.tmr.SetEnabled(true);
-        QTest::qWait(30);  // 150: still on Qt's timer; 60: on the precise wake
-        const qint64 restarted = platform::MonotonicNanoseconds();
-        form.tmr.SetInterval(interval);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !ticks.empty(); }, 3000)) << interval;
-        QTest::qWait(interval);
-        ASSERT_EQ(ticks.size(), 1u) << interval;
-        EXPECT_GE(ticks[0] - restarted, qint64(interval) * 1'000'000) << interval;
-    }
-}
-
-TEST_F(ControlsTest, TimerStopsWithItsWindow) {
-    form.tmr.SetInterval(10);
-    form.Unload();
-    EXPECT_FALSE(form.tmr.Enabled());
-    EXPECT_FALSE(form.tmr.FireNow());
-    QTest::qWait(30);
-    EXPECT_TRUE(form.log.isEmpty());
-    form.Show();
 }
 
 TEST_F(ControlsTest, FrameMouseEventsAreInTwipsAndOnlyForItsOwnSurface) {

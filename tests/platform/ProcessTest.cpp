@@ -12,6 +12,8 @@
 
 #include <unistd.h>
 
+#include <atomic>
+
 using namespace testing_support;
 
 namespace {
@@ -92,6 +94,28 @@ TEST_F(ProcessTest, AFileThatIsNoProgramIsDroppedAtExec) {
     QTest::qWait(100);
     EXPECT_FALSE(QFile::exists("ran"));
     EXPECT_EQ(Zombies(), 0);
+}
+
+// The running listener hears of each program once it runs, before the
+// program has ended, and never of one whose exec failed.
+TEST_F(ProcessTest, TheRunningListenerHearsOfEachProgramThatRuns) {
+    const QString waits = Script("waits", "while [ ! -e go ]; do sleep 0.01; done; touch done\n");
+    const QString garbage = Script("garbage", "");
+    WriteBytes(garbage, "touch ran\n");  // no "#!" line: not a program
+    std::atomic<int> running{0};
+    platform::SetProcessRunningListener([&running] { ++running; });
+    ASSERT_TRUE(platform::StartProcess(waits, {}));
+    ASSERT_TRUE(platform::StartProcess(garbage, {}));
+    platform::SetProcessRunningListener(nullptr);  // later starts are not heard
+    ASSERT_TRUE(platform::StartProcess(waits, {}));
+    QElapsedTimer waited;
+    waited.start();
+    while (running < 1 && waited.elapsed() < 5000) QTest::qWait(5);
+    QTest::qWait(100);
+    EXPECT_EQ(running, 1);
+    EXPECT_FALSE(QFile::exists("done"));
+    WriteBytes("go", "");
+    ASSERT_TRUE(WaitFor("done"));
 }
 
 }  // namespace

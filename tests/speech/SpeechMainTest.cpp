@@ -229,3 +229,29 @@ TEST(SpeechArgumentText, JoinsTheArgumentsWithSingleBlanks) {
 }
 
 }  // namespace
+
+// A text beyond the longest spoken (a megabyte, say) is cut to it, after
+// the trimming and the tag, and never between the halves of a character
+// outside the basic plane.
+TEST_F(SpeechMainTest, ATextBeyondTheLongestSpokenIsCut) {
+    const qsizetype longest = tolvik::kLongestSpokenText;
+    const QString kana(longest, u'あ');
+    struct Case {
+        const char* what;
+        QString argumentText;
+        QString spoken;
+    };
+    const Case cases[] = {
+        {"at the limit", "jpn " + kana, "ja-1|" + kana},
+        {"one over", "jpn " + kana + "い", "ja-1|" + kana},
+        {"a megabyte", "jpn " + QString(1'000'000, u'あ'), "ja-1|" + kana},
+        {"trimmed first", "  eng " + QString(longest - 1, u'a') + "bc  ", "en-1|" + QString(longest - 1, u'a') + "b"},
+        {"a pair across the limit", "jpn " + QString(longest - 1, u'あ') + "𠮷", "ja-1|" + QString(longest - 1, u'あ')},
+        {"a pair ending at the limit", "jpn " + QString(longest - 2, u'あ') + "𠮷い",
+         "ja-1|" + QString(longest - 2, u'あ') + "𠮷"},
+    };
+    for (const Case& c : cases) {
+        UseTwoVoicesEach();
+        EXPECT_EQ(Spoken(c.argumentText), QStringList{c.spoken}) << c.what;
+    }
+}

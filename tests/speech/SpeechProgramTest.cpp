@@ -2,8 +2,10 @@
 // starts it, one argument holding the tagged text.
 
 #include "WavReader.h"
+#include "speech/modSpeech.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -11,10 +13,33 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 using speech_testing::ReadWav;
 using speech_testing::Wav;
 
 namespace {
+
+// The peak memory of one run of the program, as the kernel counts it, in
+// kilobytes; -1 when it did not end normally.
+long PeakKilobytes(const QString& request, const QStringList& environment) {
+    const QByteArray program = TOLVIK_SPEECH_PROGRAM;
+    QByteArray argument = request.toUtf8();
+    std::vector<QByteArray> variables;
+    for (const QString& variable : environment) variables.push_back(variable.toUtf8());
+    std::vector<char*> argv{const_cast<char*>(program.constData()), argument.data(), nullptr};
+    std::vector<char*> envp;
+    for (QByteArray& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, program.constData(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+    int status = 0;
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return usage.ru_maxrss;
+}
 
 struct ProgramRun {
     bool finished = false;
@@ -168,6 +193,45 @@ TEST_F(SpeechProgramTest, AFailureToWriteTheWavFileIsSilent) {
     EXPECT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, "");
+}
+
+// A request far beyond anything the trainer sends (120 kB, about as much as
+// one argument can hold) speaks its first kLongestSpokenText characters
+// only: as long as those alone, in a well-formed WAV file, in about the same
+// time and memory as a short request.
+TEST_F(SpeechProgramTest, ARequestBeyondTheLongestSpokenIsCutAndBounded) {
+    QString text;
+    while (text.size() < 40'000) text += "あいうえおかきくけこ";
+    const QString cut = text.left(tolvik::kLongestSpokenText);
+    const QString readingFile = dir_.filePath("reading.txt");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TOLVIK_SPEECH_WAV", WavPath());
+    environment.insert("TOLVIK_SPEECH_READING", readingFile);
+
+    QElapsedTimer clock;
+    clock.start();
+    const ProgramRun run = Start("jpn " + text, environment);
+    const qint64 longMs = clock.elapsed();
+    ASSERT_TRUE(run.finished && run.exitCode == 0);
+    const std::optional<Wav> heard = ReadWav(WavPath());
+    ASSERT_TRUE(heard.has_value()) << "no well-formed WAV file";
+    QFile reading(readingFile);
+    ASSERT_TRUE(reading.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(reading.readAll()), cut + "\n");
+
+    clock.restart();
+    const Wav alone = Heard("jpn " + cut);
+    const qint64 aloneMs = clock.elapsed();
+    EXPECT_GT(alone.Seconds(), 5);
+    EXPECT_NEAR(heard->Seconds(), alone.Seconds(), 0.01 * alone.Seconds());
+    EXPECT_LT(longMs, 2 * aloneMs + 2000) << "long " << longMs << " ms, alone " << aloneMs << " ms";
+
+    const QStringList variables = environment.toStringList();
+    const long shortPeak = PeakKilobytes("jpn あ", variables);
+    const long longPeak = PeakKilobytes("jpn " + text, variables);
+    ASSERT_GT(shortPeak, 0);
+    ASSERT_GT(longPeak, 0);
+    EXPECT_LT(longPeak, shortPeak + 32 * 1024) << "short " << shortPeak << " kB, long " << longPeak << " kB";
 }
 
 }  // namespace

@@ -7,26 +7,7 @@
 set -euo pipefail
 build=$1
 check=$2
-tmp=$(mktemp -d)
-app= xvfb=
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-cmake --install "$build" --prefix "$tmp/install" >/dev/null
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-[ -s "$tmp/display" ] || fail "no virtual display"
-export DISPLAY=":$(cat "$tmp/display")" QT_QPA_PLATFORM=xcb
-# Built with AddressSanitizer, strict string checks would take libxkbcommon's
-# strndup of a length-counted, unterminated key name (X's own data) for an
-# overflow; the other tests keep them.
-[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+source "$(dirname "$0")/../common/real_run_setup.sh" "$build"
 
 mkdir "$tmp/data"
 cp "$tmp/install/TolvikHelpFile.txt" "$tmp/data/"

@@ -1,0 +1,145 @@
+// The window timer on the real event loop: never early, restarted when set,
+// and never stopped for good by a deadline that passes before its wake is
+// armed or while it is being armed.
+
+#include "platform/PerfCounter.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/Timer.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace platform::forms;
+using namespace std::chrono_literals;
+
+namespace {
+
+class TimerForm : public Form {
+public:
+    TimerForm() : Form("frmTimer", ScaleMode::Twips) {
+        tmr.OnTimer([this] { log << "tick"; });
+    }
+
+    QStringList log;
+    Timer tmr;
+
+protected:
+    void BuildControls() override {
+        SetClientSize(1500, 1500);
+        tmr.Create(*this, 0, true);
+    }
+};
+
+class TimerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form.Show();
+        form.log.clear();
+    }
+    void TearDown() override {
+        PreciseWake::SetArmedHookForTest(nullptr);
+        form.Unload();
+    }
+    TimerForm form;
+};
+
+// Stands for the user-interface thread losing the processor for `pause`
+// right after a wake is armed.
+void PreemptEveryArming(std::chrono::microseconds pause) {
+    PreciseWake::SetArmedHookForTest([pause] { std::this_thread::sleep_for(pause); });
+}
+
+}  // namespace
+
+TEST_F(TimerTest, TicksOnlyWhenOnWithAnInterval) {
+    EXPECT_FALSE(form.tmr.FireNow());  // interval 0 never ticks
+    form.tmr.SetInterval(50);
+    EXPECT_TRUE(form.tmr.FireNow());
+    form.tmr.SetEnabled(false);
+    EXPECT_FALSE(form.tmr.FireNow());
+    EXPECT_EQ(form.log, QStringList{"tick"});
+}
+
+TEST_F(TimerTest, IsNeverEarlyAndRestartsWhenSet) {
+    QElapsedTimer clock;
+    form.tmr.SetInterval(40);
+    clock.start();
+    QTest::qWait(20);
+    form.tmr.SetInterval(40);  // a fresh countdown from here
+    const qint64 restarted = clock.nsecsElapsed();
+    qint64 tickedAt = 0;
+    form.tmr.OnTimer([&] {
+        if (!tickedAt) tickedAt = clock.nsecsElapsed();
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tickedAt != 0; }, 2000));
+    EXPECT_GE(tickedAt - restarted, 40'000'000);
+}
+
+// Long waits run on Qt's timer first and on the precise wake for their last
+// stretch; restarting in either stage drops the old deadline.
+TEST_F(TimerTest, IsNeverEarlyInEitherStageOfALongWait) {
+    std::vector<qint64> ticks;
+    form.tmr.OnTimer([&] {
+        ticks.push_back(platform::MonotonicNanoseconds());
+        form.tmr.SetEnabled(false);
+    });
+    for (int interval : {150, 60}) {
+        ticks.clear();
+        form.tmr.SetInterval(interval);
+        form.tmr.SetEnabled(true);
+        QTest::qWait(30);  // 150: still on Qt's timer; 60: on the precise wake
+        const qint64 restarted = platform::MonotonicNanoseconds();
+        form.tmr.SetInterval(interval);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ticks.empty(); }, 3000)) << interval;
+        QTest::qWait(interval);
+        ASSERT_EQ(ticks.size(), 1u) << interval;
+        EXPECT_GE(ticks[0] - restarted, qint64(interval) * 1'000'000) << interval;
+    }
+}
+
+TEST_F(TimerTest, StopsWithItsWindow) {
+    form.tmr.SetInterval(10);
+    form.Unload();
+    EXPECT_FALSE(form.tmr.Enabled());
+    EXPECT_FALSE(form.tmr.FireNow());
+    QTest::qWait(30);
+    EXPECT_TRUE(form.log.isEmpty());
+    form.Show();
+}
+
+// The wake's one expiration is the only news of a deadline that has passed:
+// armed at a deadline already past, or one that passes while it is being
+// armed, it still wakes, once.
+TEST(PreciseWakeTest, WakesOnceForADeadlinePassedBeforeOrWhileArming) {
+    struct Case {
+        const char* name;
+        qint64 deadlineFromNowNs;
+        std::chrono::microseconds preempted;
+    };
+    for (const Case& c : {Case{"already past", -1'000'000, {}}, Case{"passes while armed", 200'000, 3'000us}}) {
+        SCOPED_TRACE(c.name);
+        PreciseWake wake(nullptr);
+        ASSERT_TRUE(wake.Usable());
+        int woken = 0;
+        wake.OnDue([&] { ++woken; });
+        if (c.preempted.count()) PreemptEveryArming(c.preempted);
+        const qint64 deadline = platform::MonotonicNanoseconds() + c.deadlineFromNowNs;
+        wake.Arm(deadline);
+        PreciseWake::SetArmedHookForTest(nullptr);
+        ASSERT_GE(platform::MonotonicNanoseconds(), deadline);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return woken > 0; }, 1000));
+        QTest::qWait(20);
+        EXPECT_EQ(woken, 1);
+    }
+}
+
+// A busy machine: every countdown of a 1 ms timer runs out while its wake is
+// being armed. The timer keeps ticking, each tick arming the next.
+TEST_F(TimerTest, KeepsTickingWhenEveryDeadlinePassesWhileItIsArmed) {
+    PreemptEveryArming(3'000us);
+    form.tmr.SetInterval(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.log.size() >= 5; }, 2000)) << form.log.size() << " ticks";
+    form.tmr.SetEnabled(false);
+}
