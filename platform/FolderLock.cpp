@@ -4,10 +4,12 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -30,32 +32,46 @@ std::optional<FolderId> IdOf(int folderFd) {
     return FolderId{st.st_dev, st.st_ino};
 }
 
-std::optional<FolderId> IdOfFolder(const QString& folder) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+std::optional<FolderId> IdOfFolder(const QByteArray& folder) {
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     const std::optional<FolderId> id = IdOf(fd);
     ::close(fd);
     return id;
 }
 
+// Opens the lock file, making it when it is missing. A lock file left in a
+// folder that has since become read-only is still opened (for reading), as
+// a lock needs no write access. Close-on-exec: a program started from here
+// must not hold the folder after this copy ends.
+int OpenLockFile(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd >= 0) return fd;
+    return ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+}
+
 }  // namespace
 
-FolderLock::FolderLock(const QString& lockFile) : lock_(lockFile) {
-    // Age alone never makes a running copy's lock stale.
-    lock_.setStaleLockTime(0);
-    const std::optional<FolderId> folder = IdOfFolder(QFileInfo(lockFile).path());
+FolderLock::FolderLock(const QString& lockFile) {
+    const QByteArray path = QFile::encodeName(lockFile);
+    const std::optional<FolderId> folder = IdOfFolder(QFile::encodeName(QFileInfo(lockFile).path()));
     if (!folder) return;
-    if (lock_.tryLock(0)) {
+    fd_ = OpenLockFile(path);
+    if (fd_ < 0) return;
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
         state_ = State::Held;
         std::tie(device_, inode_) = *folder;
         HeldFolders().push_back(*folder);
         return;
     }
-    state_ = lock_.error() == QLockFile::LockFailedError ? State::HeldElsewhere : State::Unavailable;
+    if (errno == EWOULDBLOCK) state_ = State::HeldElsewhere;
+    ::close(fd_);
+    fd_ = -1;
 }
 
 FolderLock::~FolderLock() {
-    if (state_ != State::Held) return;
+    if (fd_ < 0) return;
+    ::close(fd_);  // drops the lock
     auto& held = HeldFolders();
     const auto it = std::find(held.begin(), held.end(), FolderId{device_, inode_});
     if (it != held.end()) held.erase(it);

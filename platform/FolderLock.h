@@ -1,11 +1,11 @@
 #pragma once
-#include <QLockFile>
 #include <QString>
 
-// One copy of the program per folder: a lock file in the folder, held for as
-// long as this object lives. Qt's lock file holds the copy's process ID, so
-// the lock of a copy that was killed is taken over by the next start, while
-// that of a running copy never goes stale.
+// One copy of the program per folder: an advisory lock (flock) on a lock
+// file in the folder, held for as long as this object lives. The system
+// drops the lock when its process ends, however it ends, so a copy that was
+// killed never blocks the next start, and nothing written in the file (it
+// stays empty) can make a lock look held.
 namespace platform {
 
 class FolderLock {
@@ -13,13 +13,14 @@ public:
     enum class State {
         Held,           // this copy has the folder
         HeldElsewhere,  // another running copy has it
-        Unavailable,    // no lock file can be made (a read-only folder, say)
+        Unavailable,    // no lock file can be made or locked (a read-only folder, say)
     };
 
     // Locks the folder of `lockFile` (a bare name: the current folder). The
     // name is used as given, never made absolute, so a folder whose name is
-    // not valid text can be locked too. The folder must stay the current
-    // one while the lock is held, as the lock file is removed by this name.
+    // not valid text can be locked too. The lock file is left in place when
+    // the lock goes: removing it could let two copies lock two different
+    // files of the same name.
     explicit FolderLock(const QString& lockFile);
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
@@ -32,7 +33,7 @@ public:
     static bool HoldsFolder(int folderFd);
 
 private:
-    QLockFile lock_;
+    int fd_ = -1;
     State state_ = State::Unavailable;
     unsigned long long device_ = 0, inode_ = 0;
 };

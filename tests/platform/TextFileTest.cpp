@@ -311,7 +311,8 @@ TEST(TextFile, AFolderWhoseNameIsNotUtf8WorksLikeAnyOther) {
         fso.DeleteFile("other.txt", true);
         EXPECT_FALSE(fso.FileExists("other.txt"));
     }
+    // The lock went with its holder: the folder can be locked again.
+    EXPECT_EQ(platform::FolderLock("test.lock").Status(), platform::FolderLock::State::Held);
     ASSERT_EQ(::chdir(".."), 0);
-    // The lock went with its holder; the file stayed where it was written.
-    EXPECT_EQ(FolderEntryBytes(folder), QList<QByteArray>({"user.txt"}));
+    EXPECT_EQ(FolderEntryBytes(folder), QList<QByteArray>({"test.lock", "user.txt"}));
 }

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -150,11 +151,48 @@ TEST_F(DataFolderTest, ASecondCopyEndsWithItsMessageAndAKilledCopyLetsGo) {
     ::kill(first, SIGKILL);
     ::waitpid(first, nullptr, 0);
     EXPECT_EQ(StartCopyAndClose(), "001=わたし 002=first");
-    std::map<QByteArray, QByteArray> after = FolderContent();
-    EXPECT_EQ(after.count(tolvik::kLockFileName.toLatin1()), 0u);  // gone with the copy that held it
-    EXPECT_EQ(after[tolvik::kRosterFileName.toLatin1()], before.at(tolvik::kRosterFileName.toLatin1()));
+    EXPECT_EQ(FolderContent(), before);
 
     ASSERT_EQ(::chdir(".."), 0);
+}
+
+// The lock is the system's, not the lock file's content: whatever a lock
+// file left behind holds (nothing, as a full disk leaves it, or the process
+// ID of a copy that runs no longer and whose number went to another
+// process) never keeps the next copy from starting.
+TEST_F(DataFolderTest, NoLockFileLeftBehindBlocksTheStart) {
+    const QByteArray leftBehind[] = {
+        "",
+        QByteArray::number(qint64(::getpid())) + "\ntolvik\n" + QSysInfo::machineHostName().toUtf8() + "\n",
+        "\xff\xfe garbage",
+    };
+    for (const QByteArray& content : leftBehind) {
+        SCOPED_TRACE(content.toHex().toStdString());
+        WriteBytes(tolvik::kLockFileName, content);
+        EXPECT_EQ(StartCopyAndClose(), "001=わたし");
+        QFile::remove(tolvik::kRosterFileName);
+    }
+}
+
+// A lock file left in a folder that has since become read-only still locks:
+// the copy starts, holds the folder, and its save fails with its message.
+TEST_F(DataFolderTest, ALockFileInAReadOnlyFolderStillLocks) {
+    WriteBytes(tolvik::kRosterFileName, Cp932("\"001\",\"a\"\r\nDataEnd,DataEnd\r\n"));
+    WriteBytes(tolvik::kLockFileName, "");
+    ASSERT_TRUE(GiveToUnprivilegedUser(dir.Path()));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.Path()).constData(), 0555), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(tolvik::kLockFileName).constData(), 0444), 0);
+    const ChildResult result = RunInChild({.unprivileged = true}, [] {
+        const auto folder = tolvik::ClaimDataFolder();
+        if (!folder) return QByteArray("refused");
+        const bool held = folder->Status() == platform::FolderLock::State::Held;
+        const platform::FolderLock second(tolvik::kLockFileName);
+        const bool secondRefused = second.Status() == platform::FolderLock::State::HeldElsewhere;
+        return QByteArray(held ? "held" : "not held") + (secondRefused ? " refused" : " let in");
+    });
+    ::chmod(QFile::encodeName(dir.Path()).constData(), 0755);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.report, QByteArray("held refused"));
 }
 
 // No lock file can be made in a read-only folder: the copy starts as ever,
