@@ -284,8 +284,8 @@ TEST_F(StartWindowTest, NamesThroughAddAndChange) {
         {"山田−", false, notStorable, "ケルミナ"},
         {"Ａ，Ｂ", false, "", ""},
         {"Ａ，Ｂ", true, "", ""},
-        {"山田 太郎\－∥～", false, "", ""},
-        {"山田 太郎\－∥～", true, "", ""},
+        {"山田 太郎\\－∥～", false, "", ""},
+        {"山田 太郎\\－∥～", true, "", ""},
     };
     for (const Case& c : cases) {
         const std::string what = c.name.toStdString() + (c.change ? " 修正" : " 追加");
