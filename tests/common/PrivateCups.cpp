@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QThread>
+#include <cups/cups.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -77,6 +78,7 @@ QString PrivateCups::Start() {
 
     const QString socket = t + "/cups.sock";
     qputenv("CUPS_SERVER", socket.toLocal8Bit());
+    cupsSetServer(socket.toLocal8Bit().constData());  // libcups keeps the server it saw first
     cupsd_.setProcessChannelMode(QProcess::MergedChannels);
     cupsd_.start(cupsd, {"-f", "-c", t + "/cupsd.conf", "-s", t + "/cups-files.conf"});
     if (!cupsd_.waitForStarted(5000)) return "cupsd did not start: " + cupsd_.errorString();
@@ -96,6 +98,10 @@ QString PrivateCups::AddDefaultPdfQueue(const QString& name) {
                                   "-o", "pdftops-renderer-default=pdftocairo"});
     if (why.isEmpty()) why = Run("lpadmin", {"-d", name});
     return why.isEmpty() ? why : why + " (is printer-driver-cups-pdf installed?)";
+}
+
+QString PrivateCups::AddPdfQueue(const QString& name, const QString& ppd) {
+    return Run("lpadmin", {"-p", name, "-v", "cups-pdf:/", "-E", "-P", ppd, "-o", "pdftops-renderer-default=pdftocairo"});
 }
 
 QString PrivateCups::Run(const QString& program, const QStringList& args) {
