@@ -75,6 +75,24 @@ int DotsPerInch(http_t* http, cups_dest_t* dest, cups_dinfo_t* info) {
     return units == IPP_RES_PER_INCH ? x : static_cast<int>(x * 2.54 + 0.5);
 }
 
+// Creates a job on `queue` over this connection alone; 0 when the queue
+// refused it or did not answer. (libcups' own job creation first looks the
+// queue up again over a connection without a deadline.)
+int CreateJob(http_t* http, const QByteArray& queue, const QString& title) {
+    const QByteArray resource = "/printers/" + queue;
+    char uri[HTTP_MAX_URI];
+    httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), resource.constData());
+    ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.toUtf8().constData());
+    ipp_t* response = cupsDoRequest(http, request, resource.constData());  // takes the request
+    ipp_attribute_t* id = response ? ippFindAttribute(response, "job-id", IPP_TAG_INTEGER) : nullptr;
+    const int job = id && !LastRequestFailed() ? ippGetInteger(id, 0) : 0;
+    ippDelete(response);
+    return job;
+}
+
 // Sends the document of `job`; false with `why` when it did not reach the
 // queue whole.
 bool SendDocument(http_t* http, const QByteArray& queue, int job, QIODevice& pdf, QString& why) {
@@ -145,7 +163,7 @@ bool SubmitPdf(const QString& queue, const QString& title, QIODevice& pdf, QStri
             why = QStringLiteral("the print service cannot be reached: ") + LastError();
             return false;
         }
-        job = cupsCreateJob(connection.get(), name.constData(), title.toUtf8().constData(), 0, nullptr);
+        job = CreateJob(connection.get(), name, title);
         if (job == 0) {
             why = QStringLiteral("the queue refused the job: ") + LastError();
             return false;

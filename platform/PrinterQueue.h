@@ -12,8 +12,10 @@ class QIODevice;
 // cannot hold the window for more than a few seconds.
 namespace platform::printer_queue {
 
-// The longest one exchange may take, from connecting to the last answer.
-constexpr std::chrono::milliseconds kServiceDeadline{3000};
+// How long one exchange may wait for the service, from connecting to the
+// last answer. A request begun after the deadline (libcups sends some of
+// its own in a row) still costs up to a second before it gives up.
+constexpr std::chrono::milliseconds kServiceDeadline{2000};
 
 // The queues the service knows; 0 when it cannot be reached or does not
 // answer in time.

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QThread>
+#include <csignal>
 #include <cups/cups.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -115,6 +116,10 @@ QString PrivateCups::Run(const QString& program, const QStringList& args) {
         return program + " " + args.join(' ') + ": " + QString::fromLocal8Bit(process.readAll());
     return {};
 }
+
+void PrivateCups::Pause() { kill(static_cast<pid_t>(cupsd_.processId()), SIGSTOP); }
+
+void PrivateCups::Resume() { kill(static_cast<pid_t>(cupsd_.processId()), SIGCONT); }
 
 QString PrivateCups::ErrorLog() const {
     QFile log(dir_.filePath("log/error_log"));

@@ -27,6 +27,11 @@ public:
     // scheduler; empty or why it failed.
     QString Run(const QString& program, const QStringList& args);
 
+    // Stops the scheduler where it is and lets it go on: while it is
+    // stopped, connections to it are taken and never answered.
+    void Pause();
+    void Resume();
+
     // Where the scheduler keeps the files of its jobs ("d<job>-001"): they
     // are kept after printing.
     QString SpoolDir() const { return dir_.filePath("spool"); }

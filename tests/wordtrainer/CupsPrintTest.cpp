@@ -277,4 +277,29 @@ TEST_F(CupsPrintTest, WithoutADefaultQueueTheFirstOnePrints) {
     EXPECT_EQ(cups->AddDefaultPdfQueue(kWholeSheet), "");
 }
 
+// The service stops answering once the printer has been looked up: the
+// job gives up within seconds and says so, and the next one prints.
+TEST_F(CupsPrintTest, AServiceThatStopsAnsweringFailsTheJobWithinSeconds) {
+    ASSERT_EQ(cups->Run("lpadmin", {"-d", kWholeSheet}), "");
+    Printer printer;
+    printer.SetPaperSize(platform::PaperSize::A4);
+    printer.SetOrientation(platform::PrinterOrientation::Landscape);
+    printer.Line(0, 0, 290, 0);  // looks the queue up and begins the document
+    ASSERT_EQ(printer.ErrorText(), "");
+
+    cups->Pause();
+    QElapsedTimer clock;
+    clock.start();
+    const bool sent = printer.EndDoc();
+    const qint64 waited = clock.elapsed();
+    cups->Resume();
+    EXPECT_FALSE(sent);
+    EXPECT_LT(waited, 5000);
+    EXPECT_NE(printer.ErrorText(), "");
+
+    const std::optional<Job> job = PrintOneJob();
+    EXPECT_EQ(messages.Count(), 1);
+    if (job) WaitForQueueOutput(job->id);
+}
+
 }  // namespace
