@@ -3,6 +3,7 @@
 // poppler-utils and compared with the card sheet's table.
 
 #include "CardSheetCheck.h"
+#include "FileSizeLimit.h"
 #include "PdfPage.h"
 #include "common/TestSupport.h"
 #include "platform/Printer.h"
@@ -14,10 +15,8 @@
 #include <QFile>
 #include <QTest>
 #include <atomic>
-#include <csignal>
 #include <cups/cups.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
@@ -251,15 +250,9 @@ TEST_F(CardPrintTest, AFullDiskOfTheFilePrinterIsTold) {
     List(16);
     {
         // A file size limit stands in for a full disk: writes past it fail.
-        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit previous{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-        rlimit small = previous;
-        small.rlim_cur = 4096;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.Applied());
         PressPrint(MsgBoxResult::Yes);
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
     }
     EXPECT_LE(QFile(pdfPath).size(), 4096);
     ExpectFailureToldAndWindowUsable();

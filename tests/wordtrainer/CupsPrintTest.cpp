@@ -7,6 +7,7 @@
 // start, the tests fail with the reason.
 
 #include "CardSheetCheck.h"
+#include "FileSizeLimit.h"
 #include "PdfPage.h"
 #include "common/PrivateCups.h"
 #include "common/TestSupport.h"
@@ -22,11 +23,9 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QThread>
-#include <csignal>
 #include <gtest/gtest.h>
 #include <optional>
 #include <pwd.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace testing_support;
@@ -241,15 +240,9 @@ TEST_F(CupsPrintTest, ACutDocumentIsToldAndNeverQueued) {
     ASSERT_EQ(cups->Run("lpadmin", {"-d", kWholeSheet}), "");
     const int jobsBefore = JobFiles(cups->SpoolDir()).size();
     {
-        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit previous{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-        rlimit small = previous;
-        small.rlim_cur = 4096;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.Applied());
         PressPrint();
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
     }
     ASSERT_EQ(messages.Count(), 2);
     EXPECT_EQ(messages.Shown()[1].text, kPrintFailed);
