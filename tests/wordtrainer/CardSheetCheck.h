@@ -22,7 +22,7 @@ std::vector<Placed> CardTexts(int n, const QString& word, const QString& gloss);
 // size, and nothing else is on the page.
 void ExpectExactly(const std::vector<Placed>& expected, const QString& pdfPath, QPointF origin = {});
 
-// Three vertical cut lines over the whole height, seven horizontal ones
+// Three vertical cut lines down to the paper's bottom, seven horizontal ones
 // from the left edge to 290 mm, counted from `origin`.
 void ExpectCutLines(const QString& pdfPath, QPointF origin = {});
 
