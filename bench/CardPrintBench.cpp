@@ -1,9 +1,19 @@
-// Times word card printing as the user waits for it: from the Yes answer
-// to the return of WordDataPrint, 16 cards of the real word list to the
-// file printer (a PDF), offscreen. The first print of a run also loads and
-// embeds the Japanese font: it is reported as first_print_ms.
+// Times word card printing as the user waits for it, from the Yes answer
+// until the print button's handler returns, 16 cards of the real word list,
+// offscreen:
+// - BM_PrintSixteenCardsToPdf: to the file printer (a PDF written in a
+//   temporary folder); the print service is not asked. The first print of
+//   a run also loads and embeds the Japanese font: it is reported as
+//   first_print_ms.
+// - BM_PrintSixteenCardsToQueue: through the real print service, a private
+//   CUPS scheduler started by the benchmark (root) with a cups-pdf queue as
+//   the default printer: the printer lookup, the document, and its
+//   submission until the queue has accepted the whole job. The queue is
+//   stopped, so it keeps its jobs and prints none: the printing itself,
+//   which runs after the window has its answer, is left out.
 //   build/bench/card_print_bench
 
+#include "common/PrivateCups.h"
 #include "platform/MsgBox.h"
 #include "platform/Printer.h"
 #include "platform/forms/Application.h"
@@ -49,6 +59,34 @@ void BM_PrintSixteenCardsToPdf(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PrintSixteenCardsToPdf)->Unit(benchmark::kMillisecond);
+
+int QueuedJobs(const testing_support::PrivateCups& cups) {
+    return QDir(cups.SpoolDir()).entryList({"d*-001"}, QDir::Files).size();
+}
+
+void BM_PrintSixteenCardsToQueue(benchmark::State& state) {
+    const QString queue = QStringLiteral("BenchPDF");
+    testing_support::PrivateCups cups;
+    QString why = cups.Start();
+    if (why.isEmpty()) why = cups.AddDefaultPdfQueue(queue);
+    if (why.isEmpty()) why = cups.Run("cupsdisable", {queue});  // still accepts jobs, prints none
+    if (!why.isEmpty()) {
+        state.SkipWithError(("no private print service: " + why).toStdString().c_str());
+        return;
+    }
+    platform::Printer::PrintToPdfForTest({});
+    Trainer().Show();
+    for (auto _ : state) {
+        const int before = QueuedJobs(cups);
+        Trainer().btnPrint_Click();
+        state.PauseTiming();
+        if (QueuedJobs(cups) != before + 1) state.SkipWithError("the queue did not take the job");
+        state.ResumeTiming();
+    }
+    Trainer().Unload();
+}
+
+BENCHMARK(BM_PrintSixteenCardsToQueue)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

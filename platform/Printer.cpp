@@ -1,15 +1,17 @@
 #include "platform/Printer.h"
 
 #include "platform/Fonts.h"
+#include "platform/PrinterQueue.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPen>
-#include <QPrinter>
-#include <QPrinterInfo>
+#include <QTemporaryFile>
 #include <algorithm>
-#include <cups/cups.h>
 
 namespace platform {
 namespace {
@@ -24,64 +26,49 @@ PdfSeam& Seam() {
     return seam;
 }
 
-// The file printer of the seam draws at the resolution of a common laser
-// printer, so that line widths in dots mean what they mean on paper.
-constexpr int kFilePrinterDpi = 600;
+// The resolution of the file printer, and of a queue that does not tell its
+// own: a common laser printer's, so that line widths in dots mean what they
+// mean on paper.
+constexpr int kDefaultDpi = 600;
 
-QString DefaultPrinterName() {
-    const QString name = QPrinterInfo::defaultPrinterName();
-    if (!name.isEmpty()) return name;
-    const QStringList names = QPrinterInfo::availablePrinterNames();
-    return names.isEmpty() ? QString() : names.first();
+// Under a landscape page the print service turns the content a quarter to
+// the left on the paper: the page's top edge lies along the paper's left
+// edge and the page's left edge along the paper's bottom.
+QMarginsF OnPage(const QMarginsF& paper, QPageLayout::Orientation orientation) {
+    if (orientation == QPageLayout::Portrait) return paper;
+    return {paper.bottom(), paper.left(), paper.top(), paper.right()};
 }
 
-// A PDF that was cut short (a full disk, a file size limit) lacks its
-// closing marker; Qt does not report the failed writes itself.
-bool PdfIsComplete(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < 16) return false;
-    file.seek(std::max<qint64>(0, file.size() - 64));
+// A PDF cut short (a full disk, a file size limit) lacks its closing
+// marker; the PDF writer does not report failed writes itself.
+bool WrittenWhole(QFileDevice& file) {
+    if (!file.flush() || file.error() != QFileDevice::NoError || file.size() < 16) return false;
+    if (!file.seek(std::max<qint64>(0, file.size() - 64))) return false;
     return file.readAll().contains("%%EOF");
 }
 
 }  // namespace
 
-Printer::Printer() {
-    if (!Seam().path.isEmpty()) {
-        pdfPath_ = Seam().path;
-        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer_->setOutputFormat(QPrinter::PdfFormat);
-        printer_->setOutputFileName(pdfPath_);
-        printer_->setResolution(kFilePrinterDpi);
-        return;
-    }
-    const QString name = DefaultPrinterName();
-    if (name.isEmpty()) {
-        error_ = QStringLiteral("no printer is installed");
-        return;
-    }
-    printer_ = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(name), QPrinter::HighResolution);
-}
+Printer::Printer() = default;
 
 Printer::~Printer() {
-    if (painter_ && painter_->isActive()) painter_->end();
+    if (painter_) EndDoc();
 }
 
 int Printer::Count() {
     if (!Seam().path.isEmpty()) return 1;
-    return static_cast<int>(QPrinterInfo::availablePrinterNames().size());
+    return printer_queue::Count();
 }
 
 void Printer::PrintToPdfForTest(const QString& path, const QMarginsF& marginsMm) { Seam() = {path, marginsMm}; }
 
 void Printer::SetPaperSize(PaperSize size) {
-    if (printer_ && !begun_ && size == PaperSize::A4) printer_->setPageSize(QPageSize(QPageSize::A4));
+    if (!begun_ && size == PaperSize::A4) pageSize_ = QPageSize(QPageSize::A4);
 }
 
 void Printer::SetOrientation(PrinterOrientation orientation) {
-    if (!printer_ || begun_) return;
-    printer_->setPageOrientation(orientation == PrinterOrientation::Landscape ? QPageLayout::Landscape
-                                                                              : QPageLayout::Portrait);
+    if (begun_) return;
+    orientation_ = orientation == PrinterOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
 void Printer::SetDrawWidth(int dots) { drawWidth_ = std::max(1, dots); }
@@ -93,11 +80,40 @@ void Printer::SetFontSize(double points) { fontPoints_ = points; }
 bool Printer::Begin() {
     if (begun_) return painter_ != nullptr;
     begun_ = true;
-    if (!printer_) return false;
-    if (!pdfPath_.isEmpty()) printer_->setPageMargins(Seam().marginsMm, QPageLayout::Millimeter);
-    printer_->setFullPage(false);  // the origin is the printable area's corner
+    if (!Seam().path.isEmpty()) return OpenDocument(Seam().marginsMm, kDefaultDpi);
+
+    QString why;
+    const std::optional<printer_queue::Queue> queue = printer_queue::DefaultQueue(why);
+    if (!queue) {
+        Fail(why);
+        return false;
+    }
+    queue_ = queue->name;
+    return OpenDocument(OnPage(queue->a4MarginsMm, orientation_),
+                        queue->dotsPerInch > 0 ? queue->dotsPerInch : kDefaultDpi);
+}
+
+// The document goes to the file printer's file, or to a temporary file
+// that is sent once it is whole.
+bool Printer::OpenDocument(const QMarginsF& marginsMm, int dotsPerInch) {
+    if (queue_.isEmpty())
+        file_ = std::make_unique<QFile>(Seam().path);
+    else
+        file_ = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("tolvik-print-XXXXXX.pdf")));
+    if (!file_->open(QIODevice::ReadWrite | QIODevice::Truncate)) {
+        Fail(QStringLiteral("the print job could not begin: ") + file_->errorString());
+        return false;
+    }
+    writer_ = std::make_unique<QPdfWriter>(file_.get());
+    writer_->setTitle(QCoreApplication::applicationName());
+    writer_->setResolution(dotsPerInch);
+    // The painter's origin is the corner of the area inside the margins.
+    if (!writer_->setPageLayout(QPageLayout(pageSize_, orientation_, marginsMm, QPageLayout::Millimeter))) {
+        Fail(QStringLiteral("the printer's margins do not fit the page"));
+        return false;
+    }
     painter_ = std::make_unique<QPainter>();
-    if (!painter_->begin(printer_.get())) {
+    if (!painter_->begin(writer_.get())) {
         painter_.reset();
         Fail(QStringLiteral("the print job could not begin"));
         return false;
@@ -109,7 +125,7 @@ void Printer::Fail(const QString& why) {
     if (error_.isEmpty()) error_ = why;
 }
 
-double Printer::Dots(double mm) const { return mm * printer_->resolution() / 25.4; }
+double Printer::Dots(double mm) const { return mm * writer_->resolution() / 25.4; }
 
 void Printer::Print(const QString& text) {
     if (!Begin()) return;
@@ -117,7 +133,7 @@ void Printer::Print(const QString& text) {
     font.setPointSizeF(fontPoints_);
     painter_->setFont(font);
     painter_->setPen(color_);
-    const QFontMetricsF metrics(painter_->font(), printer_.get());
+    const QFontMetricsF metrics(painter_->font(), writer_.get());
     painter_->drawText(QPointF(Dots(x_), Dots(y_) + metrics.ascent()), text);
 }
 
@@ -135,14 +151,16 @@ bool Printer::EndDoc() {
     if (!painter_) return false;
     const bool ended = painter_->end();
     painter_.reset();
-    if (!ended || printer_->printerState() == QPrinter::Error) {
+    writer_.reset();
+    if (!ended) {
         Fail(QStringLiteral("the document could not be finished"));
-    } else if (!pdfPath_.isEmpty()) {
-        if (!PdfIsComplete(pdfPath_)) Fail(QStringLiteral("the output file could not be written whole"));
-    } else if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
-        // The last request of this thread was the job's submission.
-        Fail(QStringLiteral("the print service refused the job: ") + QString::fromUtf8(cupsLastErrorString()));
+    } else if (!WrittenWhole(*file_)) {
+        Fail(QStringLiteral("the document could not be written whole: ") + file_->errorString());
+    } else if (!queue_.isEmpty()) {
+        QString why;
+        if (!printer_queue::SubmitPdf(queue_, QCoreApplication::applicationName(), *file_, why)) Fail(why);
     }
+    file_.reset();  // a temporary document goes with it
     return error_.isEmpty();
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 #include <QColor>
 #include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QString>
 #include <memory>
 
+class QFileDevice;
 class QPainter;
-class QPrinter;
+class QPdfWriter;
 
 namespace platform {
 
@@ -15,10 +18,14 @@ enum class PrinterOrientation { Portrait = 1, Landscape = 2 };
 
 // One document on the system's default printer (a CUPS queue; when queues
 // exist but none is the default, the first). Coordinates are millimetres
-// from the top-left corner of the printable area; a text's y is the top of
-// its line; font sizes are points. Page set-up comes first; the job begins
-// with the first drawing and is sent by EndDoc. The typeface is the
-// printer's default one, a Japanese Gothic, embedded in what is sent.
+// from the top-left corner of the printer's printable area (its least
+// margins, as the queue reports them for the paper); a text's y is the top
+// of its line; font sizes are points. Page set-up comes first; the first
+// drawing asks the queue for its printable area and begins the document,
+// a PDF in a temporary file; EndDoc checks that the file was written whole
+// and only then sends it. The typeface is the printer's default one, a
+// Japanese Gothic, embedded in what is sent. Each exchange with the print
+// service ends within a few seconds, whatever the service does.
 //
 // A failure never throws: it is remembered, the rest of the document is
 // dropped, and EndDoc reports it. Nothing is retried.
@@ -30,7 +37,7 @@ public:
     Printer& operator=(const Printer&) = delete;
 
     // The installed printers the system's print service knows; 0 when the
-    // service cannot be reached.
+    // service cannot be reached or does not answer within a few seconds.
     static int Count();
 
     void SetPaperSize(PaperSize size);
@@ -49,26 +56,31 @@ public:
     void Line(double x1, double y1, double x2, double y2);
 
     // Sends the document: the page drawn so far is printed. False when the
-    // job could not begin, the output could not be written or the print
-    // service refused the job; ErrorText then says why (for logs and tests,
-    // the window shows its own message). A document with nothing drawn is
-    // not sent and succeeds.
+    // job could not begin, the document could not be written whole, or the
+    // print service did not accept all of it in time; ErrorText then says
+    // why (for logs and tests, the window shows its own message). A
+    // document with nothing drawn is not sent and succeeds. The job is
+    // named after the application.
     bool EndDoc();
     QString ErrorText() const { return error_; }
 
     // Seam for tests: while `path` is set, the printer is a file printer
-    // writing a PDF there with the given printable-area margins (mm), through
-    // the same drawing code, and Count() is 1.
+    // writing a PDF there with the given printable-area margins (mm, on the
+    // page as it is printed), through the same drawing code, and Count() is 1.
     static void PrintToPdfForTest(const QString& path, const QMarginsF& marginsMm = {});
 
 private:
     bool Begin();
+    bool OpenDocument(const QMarginsF& marginsMm, int dotsPerInch);
     void Fail(const QString& why);
     double Dots(double mm) const;
 
-    std::unique_ptr<QPrinter> printer_;
+    QPageSize pageSize_{QPageSize::A4};
+    QPageLayout::Orientation orientation_ = QPageLayout::Portrait;
+    QString queue_;                        // where the document goes; empty for the file printer
+    std::unique_ptr<QFileDevice> file_;    // the document being written
+    std::unique_ptr<QPdfWriter> writer_;
     std::unique_ptr<QPainter> painter_;
-    QString pdfPath_;  // the file printer's output, when printing to a file
     QColor color_ = Qt::black;
     int drawWidth_ = 1;
     double fontPoints_ = 9;

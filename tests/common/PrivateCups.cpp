@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QThread>
+#include <csignal>
+#include <cups/cups.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -77,6 +79,7 @@ QString PrivateCups::Start() {
 
     const QString socket = t + "/cups.sock";
     qputenv("CUPS_SERVER", socket.toLocal8Bit());
+    cupsSetServer(socket.toLocal8Bit().constData());  // libcups keeps the server it saw first
     cupsd_.setProcessChannelMode(QProcess::MergedChannels);
     cupsd_.start(cupsd, {"-f", "-c", t + "/cupsd.conf", "-s", t + "/cups-files.conf"});
     if (!cupsd_.waitForStarted(5000)) return "cupsd did not start: " + cupsd_.errorString();
@@ -98,6 +101,10 @@ QString PrivateCups::AddDefaultPdfQueue(const QString& name) {
     return why.isEmpty() ? why : why + " (is printer-driver-cups-pdf installed?)";
 }
 
+QString PrivateCups::AddPdfQueue(const QString& name, const QString& ppd) {
+    return Run("lpadmin", {"-p", name, "-v", "cups-pdf:/", "-E", "-P", ppd, "-o", "pdftops-renderer-default=pdftocairo"});
+}
+
 QString PrivateCups::Run(const QString& program, const QStringList& args) {
     const QString path = QStandardPaths::findExecutable(program, kSbin);
     if (path.isEmpty()) return program + " is not installed";
@@ -109,6 +116,10 @@ QString PrivateCups::Run(const QString& program, const QStringList& args) {
         return program + " " + args.join(' ') + ": " + QString::fromLocal8Bit(process.readAll());
     return {};
 }
+
+void PrivateCups::Pause() { kill(static_cast<pid_t>(cupsd_.processId()), SIGSTOP); }
+
+void PrivateCups::Resume() { kill(static_cast<pid_t>(cupsd_.processId()), SIGCONT); }
 
 QString PrivateCups::ErrorLog() const {
     QFile log(dir_.filePath("log/error_log"));

@@ -8,9 +8,8 @@ namespace testing_support {
 
 // A CUPS scheduler of the test's own: its own configuration, spool and
 // socket in a temporary folder, so that no system-wide printer setting is
-// touched. Start points this process and its children at it through
-// CUPS_SERVER (set it before the first print call: libcups keeps the
-// server it first saw); the destructor stops it. Needs root, as cupsd does.
+// touched. Start points this process (libcups) and its children
+// (CUPS_SERVER) at it; the destructor stops it. Needs root, as cupsd does.
 class PrivateCups {
 public:
     PrivateCups() = default;
@@ -22,13 +21,22 @@ public:
     QString Start();
     // Adds a cups-pdf queue and makes it the default; empty or why not.
     QString AddDefaultPdfQueue(const QString& name);
+    // Adds a cups-pdf queue described by the PPD file `ppd`; empty or why not.
+    QString AddPdfQueue(const QString& name, const QString& ppd);
     // Runs a CUPS command (lpadmin, cupsreject, ...) against this
     // scheduler; empty or why it failed.
     QString Run(const QString& program, const QStringList& args);
 
+    // Stops the scheduler where it is and lets it go on: while it is
+    // stopped, connections to it are taken and never answered.
+    void Pause();
+    void Resume();
+
     // Where the scheduler keeps the files of its jobs ("d<job>-001"): they
     // are kept after printing.
     QString SpoolDir() const { return dir_.filePath("spool"); }
+    // The PPD file the scheduler keeps for `queue`.
+    QString PpdPath(const QString& queue) const { return dir_.filePath("etc/ppd/" + queue + ".ppd"); }
     QString ErrorLog() const;
 
 private:

@@ -3,6 +3,7 @@
 // poppler-utils and compared with the card sheet's table.
 
 #include "CardSheetCheck.h"
+#include "FileSizeLimit.h"
 #include "PdfPage.h"
 #include "common/TestSupport.h"
 #include "platform/Printer.h"
@@ -13,9 +14,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
-#include <csignal>
+#include <atomic>
+#include <cups/cups.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 using namespace testing_support;
 using platform::MsgBoxButtons;
@@ -53,7 +59,7 @@ protected:
         tolvik::RegisterWindow(tolvik::WindowId::Trainer, [] { return std::make_unique<frmGakushuGrid>(); });
         tolvik::WordKbnFileName = "WordKbnData001.txt";
         tolvik::OpTangoFileName = "OpTangoData001.txt";
-        Printer::PrintToPdfForTest(pdfPath);
+        if (useFilePrinter) Printer::PrintToPdfForTest(pdfPath);
         Trainer().Show();
     }
     void TearDown() override {
@@ -104,6 +110,7 @@ protected:
     TempWorkDir dir;
     ScriptedMessages messages;
     const QString pdfPath = dir.File("cards.pdf");
+    bool useFilePrinter = true;
 };
 
 struct SlotCase {
@@ -243,18 +250,82 @@ TEST_F(CardPrintTest, AFullDiskOfTheFilePrinterIsTold) {
     List(16);
     {
         // A file size limit stands in for a full disk: writes past it fail.
-        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit previous{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-        rlimit small = previous;
-        small.rlim_cur = 4096;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.Applied());
         PressPrint(MsgBoxResult::Yes);
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
     }
     EXPECT_LE(QFile(pdfPath).size(), 4096);
     ExpectFailureToldAndWindowUsable();
+}
+
+// A print service that takes every connection on its socket and never
+// answers, nor reads what it is sent.
+class SilentPrintService {
+public:
+    explicit SilentPrintService(const QString& socketPath) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = socketPath.toLocal8Bit();
+        EXPECT_LT(path.size(), static_cast<qsizetype>(sizeof address.sun_path));
+        std::copy(path.begin(), path.end(), address.sun_path);
+        listener_ = socket(AF_UNIX, SOCK_STREAM, 0);
+        EXPECT_EQ(bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(listen(listener_, 16), 0);
+        taker_ = std::thread([this] {
+            for (int fd; (fd = accept(listener_, nullptr, nullptr)) >= 0;) {
+                held_.push_back(fd);
+                ++taken_;
+            }
+        });
+    }
+    ~SilentPrintService() {
+        shutdown(listener_, SHUT_RDWR);  // ends the accept
+        taker_.join();
+        close(listener_);
+        for (int fd : held_) close(fd);
+    }
+    int Taken() const { return taken_; }
+
+private:
+    int listener_ = -1;
+    std::thread taker_;
+    std::vector<int> held_;  // only the taker touches it until it has ended
+    std::atomic<int> taken_ = 0;
+};
+
+class SilentPrintServiceTest : public CardPrintTest {
+protected:
+    void SetUp() override {
+        cupsSetServer(dir.File("cups.sock").toLocal8Bit().constData());
+        useFilePrinter = false;
+        CardPrintTest::SetUp();
+    }
+    void TearDown() override {
+        CardPrintTest::TearDown();
+        cupsSetServer(nullptr);  // back to CUPS_SERVER
+    }
+    // Started before the window opens, so that its first connection would
+    // be seen.
+    SilentPrintService service{dir.File("cups.sock")};
+};
+
+TEST_F(SilentPrintServiceTest, NeverHoldsTheWindow) {
+    EXPECT_EQ(service.Taken(), 0) << "the window reached the print service while it loaded";
+    List(5);
+
+    QElapsedTimer clock;
+    clock.start();
+    PressPrint(MsgBoxResult::Yes);
+    EXPECT_LT(clock.elapsed(), 5000);
+    ASSERT_EQ(messages.Count(), 2);
+    EXPECT_EQ(messages.Shown()[1].text, kNoPrinter);
+    EXPECT_EQ(messages.Shown()[1].title, tolvik::kAppTitle);
+    EXPECT_GE(service.Taken(), 1) << "the printers were asked for";
+
+    // The window takes input again.
+    const int row = Trainer().CurRow;
+    QTest::mouseClick(Trainer().btnNext.Widget(), Qt::LeftButton);
+    EXPECT_NE(Trainer().CurRow, row);
 }
 
 }  // namespace

@@ -17,15 +17,30 @@ constexpr double kToleranceMm = 0.5;
 std::vector<Placed> CardTexts(int n, const QString& word, const QString& gloss) {
     const bool second = n >= 8;
     const double y0 = 26.0 * (n % 8);
-    return {{word, second ? 95.0 : 15.0, y0 + 5},
-            {kMark, second ? 85.0 : 5.0, y0 + 8},
-            {word, second ? 240.0 : 170.0, y0 + 2},
-            {gloss, second ? 228.0 : 158.0, y0 + 15},
-            {kMark, second ? 231.0 : 161.0, y0 + 7}};
+    return {{word, second ? 95.0 : 15.0, y0 + 5, 28},
+            {kMark, second ? 85.0 : 5.0, y0 + 8, 11},
+            {word, second ? 240.0 : 170.0, y0 + 2, 24},
+            {gloss, second ? 228.0 : 158.0, y0 + 15, 11},
+            {kMark, second ? 231.0 : 161.0, y0 + 7, 11}};
 }
+
+namespace {
+
+// The font size of the text that pdftohtml finds where pdftotext found
+// `word` (its corner is given in whole points: within 1.5 mm); 0 if none.
+int PointsOf(const pdf::Word& word, const std::vector<pdf::SizedText>& sized) {
+    constexpr double kNearMm = 1.5;
+    for (const pdf::SizedText& s : sized)
+        if (s.text == word.text && std::abs(s.left - word.xMin) <= kNearMm && std::abs(s.top - word.yMin) <= kNearMm)
+            return s.points;
+    return 0;
+}
+
+}  // namespace
 
 void ExpectExactly(const std::vector<Placed>& expected, const QString& pdfPath, QPointF origin) {
     std::vector<pdf::Word> words = pdf::Words(pdfPath);
+    const std::vector<pdf::SizedText> sized = pdf::SizedTexts(pdfPath);
     for (const Placed& want : expected) {
         const auto found = std::find_if(words.begin(), words.end(), [&](const pdf::Word& w) {
             return w.text == want.text && std::abs(w.xMin - origin.x() - want.x) <= kToleranceMm &&
@@ -35,6 +50,8 @@ void ExpectExactly(const std::vector<Placed>& expected, const QString& pdfPath, 
             ADD_FAILURE() << "missing " << want.text.toStdString() << " at (" << want.x << ", " << want.y << ")";
             continue;
         }
+        EXPECT_EQ(PointsOf(*found, sized), want.points)
+            << "font size of " << want.text.toStdString() << " at (" << want.x << ", " << want.y << ")";
         words.erase(found);
     }
     for (const pdf::Word& extra : words)
@@ -42,20 +59,23 @@ void ExpectExactly(const std::vector<Placed>& expected, const QString& pdfPath, 
                       << ")";
 }
 
-void ExpectCutLines(const QString& pdfPath) {
+void ExpectCutLines(const QString& pdfPath, QPointF origin) {
     constexpr int kDots = 4;
     const QImage page = pdf::Render(pdfPath, kDots);
+    const auto dark = [&](double x, double y) { return pdf::DarkNear(page, kDots, origin.x() + x, origin.y() + y); };
+    // Below a printable area that starts lower, the lines run off the paper.
+    const double bottom = std::min(209.0, 209.0 - origin.y());
     for (double x : {77.0, 154.0, 224.0}) {
         int gaps = 0;
-        for (double y = 1; y < 209; y += 0.5) gaps += !pdf::DarkNear(page, kDots, x, y);
+        for (double y = 1; y < bottom; y += 0.5) gaps += !dark(x, y);
         EXPECT_EQ(gaps, 0) << "vertical line at x = " << x;
     }
     for (int i = 1; i <= 7; ++i) {
         const double y = 26.0 * i - 3;
         int gaps = 0;
-        for (double x = 1; x < 289.5; x += 0.5) gaps += !pdf::DarkNear(page, kDots, x, y);
+        for (double x = 1; x < 289.5; x += 0.5) gaps += !dark(x, y);
         EXPECT_EQ(gaps, 0) << "horizontal line at y = " << y;
-        EXPECT_FALSE(pdf::DarkNear(page, kDots, 292, y)) << "the line at y = " << y << " ends at 290 mm";
+        EXPECT_FALSE(dark(292, y)) << "the line at y = " << y << " ends at 290 mm";
     }
 }
 

@@ -1,9 +1,13 @@
 // Word card printing through a real print service: a private CUPS
-// scheduler with a cups-pdf queue as the default printer. The print button
-// of the real trainer window is pressed and the PDF the queue writes is
-// found. Where the scheduler cannot start, the tests fail with the reason.
+// scheduler with two cups-pdf queues, one that prints on the whole sheet
+// (cups-pdf's own printer description) and one whose description leaves
+// margins. The print button of the real trainer window is pressed; what the
+// queue took is read back from the scheduler's own spool, and the PDF that
+// cups-pdf writes proves that a page came out. Where the scheduler cannot
+// start, the tests fail with the reason.
 
 #include "CardSheetCheck.h"
+#include "FileSizeLimit.h"
 #include "PdfPage.h"
 #include "common/PrivateCups.h"
 #include "common/TestSupport.h"
@@ -12,15 +16,15 @@
 #include "shell/Windows.h"
 #include "wordtrainer/frmGakushuGrid.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
-#include <QPageLayout>
-#include <QPrinter>
-#include <QPrinterInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <optional>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -33,12 +37,21 @@ using tolvik::frmGakushuGrid;
 
 namespace {
 
-const QString kQueue = QStringLiteral("CardPDF");
+const QString kWholeSheet = QStringLiteral("CardPDF");
+const QString kWithMargins = QStringLiteral("CardMargins");
+// The printable area of A4 on the queue with margins, as a printer
+// description gives it: points from the paper's bottom-left corner (left
+// 18, bottom 12, right 25, top 16 points of margin).
+const QString kMarginArea = QStringLiteral("18 12 570 826");
 const QString kPrintFailed = QStringLiteral("印刷できませんでした。プリンターの状態を確かめてください。");
+constexpr double kMmPerPoint = 25.4 / 72;
 
 // cups-pdf writes to the PDF folder in the home of the job's owner, naming
-// the file after the title and "job_<id>".
+// the file after the job's title and "-job_<id>". Job numbers start at 1 in
+// every scheduler, so this run's jobs carry a title of their own: the job
+// is named after the application.
 QString CupsPdfOutputDir() { return QString::fromLocal8Bit(getpwuid(getuid())->pw_dir) + "/PDF"; }
+const QString kRunTitle = QStringLiteral("cards-%1-%2").arg(getpid()).arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'));
 
 // cups-pdf writes its file as it goes: it is done when the PDF is closed.
 bool Complete(const QString& path) {
@@ -48,17 +61,51 @@ bool Complete(const QString& path) {
     return file.readAll().contains("%%EOF");
 }
 
-// The scheduler's job files ("d<job>-001"), oldest first.
-QStringList JobFiles(const QString& spool) {
-    return QDir(spool).entryList({"d*-001"}, QDir::Files, QDir::Name);
+// The scheduler's copies of its jobs' documents ("d<job>-001").
+QStringList JobFiles(const QString& spool) { return QDir(spool).entryList({"d*-001"}, QDir::Files); }
+
+// The printable area of A4 in a printer description ("*ImageableArea A4"),
+// as the corner of a landscape page: the print service turns a landscape
+// page a quarter to the left on the paper, so the page's top edge lies
+// along the paper's left edge and its left edge along the paper's bottom.
+QPointF LandscapeOriginMm(const QString& ppdPath) {
+    QFile ppd(ppdPath);
+    EXPECT_TRUE(ppd.open(QIODevice::ReadOnly)) << ppdPath.toStdString();
+    static const QRegularExpression area(
+        QStringLiteral(R"re(^\*ImageableArea A4/[^:]*:\s*"([\d.]+) ([\d.]+) [\d.]+ [\d.]+")re"),
+        QRegularExpression::MultilineOption);
+    const auto m = area.match(QString::fromLatin1(ppd.readAll()));
+    EXPECT_TRUE(m.hasMatch()) << "no A4 printable area in " << ppdPath.toStdString();
+    return QPointF(m.captured(2).toDouble(), m.captured(1).toDouble()) * kMmPerPoint;
 }
+
+// The scheduler's copy of cups-pdf's description with another A4 area.
+QString WithA4Area(const QString& ppdPath, const QString& area) {
+    QFile ppd(ppdPath);
+    EXPECT_TRUE(ppd.open(QIODevice::ReadOnly)) << ppdPath.toStdString();
+    QString text = QString::fromLatin1(ppd.readAll());
+    static const QRegularExpression a4(QStringLiteral(R"re(^(\*ImageableArea A4/[^:]*:\s*)"[^"]*")re"),
+                                       QRegularExpression::MultilineOption);
+    EXPECT_TRUE(text.contains(a4));
+    return text.replace(a4, QStringLiteral("\\1\"%1\"").arg(area));
+}
+
+struct Job {
+    int id;
+    QString document;  // the scheduler's copy of what the program sent
+};
 
 class CupsPrintTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        QCoreApplication::setApplicationName(kRunTitle);
         cups = new PrivateCups;
         startError = cups->Start();
-        if (startError.isEmpty()) startError = cups->AddDefaultPdfQueue(kQueue);
+        if (startError.isEmpty()) startError = cups->AddDefaultPdfQueue(kWholeSheet);
+        if (!startError.isEmpty()) return;
+        const QString marginPpd = ppdDir.filePath("margins.ppd");
+        WriteBytes(marginPpd, WithA4Area(cups->PpdPath(kWholeSheet), kMarginArea).toLatin1());
+        startError = cups->AddPdfQueue(kWithMargins, marginPpd);
     }
     static void TearDownTestSuite() {
         delete cups;
@@ -83,13 +130,26 @@ protected:
         messages.Answer(MsgBoxResult::Yes);
         QTest::mouseClick(Trainer().btnPrint.Widget(), Qt::LeftButton);
     }
-    // The PDF cups-pdf wrote for job `id`, once the job is done.
+    // Presses print; the one job it sent to the scheduler, if it sent one.
+    std::optional<Job> PrintOneJob() {
+        const QStringList before = JobFiles(cups->SpoolDir());
+        PressPrint();
+        QStringList added = JobFiles(cups->SpoolDir());
+        for (const QString& file : before) added.removeAll(file);
+        if (added.size() != 1) {
+            ADD_FAILURE() << added.size() << " jobs were sent instead of one";
+            return std::nullopt;
+        }
+        const QString& file = added.first();
+        return Job{file.mid(1, file.indexOf('-') - 1).toInt(), cups->SpoolDir() + "/" + file};
+    }
+    // The PDF that cups-pdf wrote for this run's job `id`, once it is done.
     QString WaitForQueueOutput(int id) {
         QElapsedTimer clock;
         clock.start();
+        const QString pattern = kRunTitle + QStringLiteral("*-job_%1.pdf").arg(id);
         while (clock.elapsed() < 60000) {
-            const QStringList done =
-                QDir(CupsPdfOutputDir()).entryList({QStringLiteral("*job_%1.pdf").arg(id)}, QDir::Files);
+            const QStringList done = QDir(CupsPdfOutputDir()).entryList({pattern}, QDir::Files);
             const QString path = done.isEmpty() ? QString() : CupsPdfOutputDir() + "/" + done.first();
             if (!path.isEmpty() && Complete(path)) {
                 producedPdfs << path;
@@ -100,58 +160,68 @@ protected:
         ADD_FAILURE() << "the queue wrote no PDF for job " << id << "\n" << cups->ErrorLog().right(3000).toStdString();
         return {};
     }
-    // The printable area's corner on the default printer's A4 landscape page.
-    static QPointF PrintableOrigin() {
-        QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        printer.setPageOrientation(QPageLayout::Landscape);
-        return printer.pageLayout().paintRect(QPageLayout::Millimeter).topLeft();
+    // The first 16 words of the list on their cards.
+    std::vector<Placed> FirstSixteenCards() {
+        std::vector<Placed> expected;
+        const platform::forms::Grid& grid = Trainer().grdData;
+        for (int n = 0; n < 16; ++n)
+            for (const Placed& p :
+                 CardTexts(n, grid.TextMatrix(1 + n, 2).trimmed(), grid.TextMatrix(1 + n, 4).trimmed()))
+                expected.push_back(p);
+        return expected;
     }
 
     static inline PrivateCups* cups = nullptr;
     static inline QString startError;
     static inline QStringList producedPdfs;
+    static inline QTemporaryDir ppdDir;
     TempWorkDir dir;
     ScriptedMessages messages;
 };
 
-TEST_F(CupsPrintTest, TheCardsComeOutOfTheDefaultQueue) {
-    EXPECT_EQ(Printer::Count(), 1);
-    EXPECT_EQ(QPrinterInfo::defaultPrinterName(), kQueue);
-    const QStringList jobsBefore = JobFiles(cups->SpoolDir());
+TEST_F(CupsPrintTest, TheCardsLandOnThePrintableAreaOfTheDefaultQueue) {
+    for (const QString& queue : {kWholeSheet, kWithMargins}) {
+        SCOPED_TRACE(queue.toStdString());
+        messages.Forget();
+        ASSERT_EQ(cups->Run("lpadmin", {"-d", queue}), "");
+        EXPECT_EQ(Printer::Count(), 2);
+        const QPointF origin = LandscapeOriginMm(cups->PpdPath(queue));
 
-    PressPrint();
-    ASSERT_EQ(messages.Count(), 1) << "only the question: " << messages.Shown().back().text.toStdString();
+        const std::optional<Job> job = PrintOneJob();
+        ASSERT_EQ(messages.Count(), 1) << "only the question: " << messages.Shown().back().text.toStdString();
+        ASSERT_TRUE(job);
 
-    const QStringList jobs = JobFiles(cups->SpoolDir());
-    ASSERT_EQ(jobs.size(), jobsBefore.size() + 1) << "one job was sent";
-    const QString jobFile = cups->SpoolDir() + "/" + jobs.last();
-    const int id = jobs.last().mid(1, 5).toInt();
+        // What the program sent: one A4 landscape page with the first 16
+        // words of the list on their cards, and the cut lines, all counted
+        // from the corner of the queue's printable area.
+        EXPECT_EQ(pdf::Pages(job->document), 1);
+        const QSizeF page = pdf::PageSizeMm(job->document);
+        EXPECT_NEAR(page.width(), 297, 0.5);
+        EXPECT_NEAR(page.height(), 210, 0.5);
+        ExpectExactly(FirstSixteenCards(), job->document, origin);
+        ExpectCutLines(job->document, origin);
 
-    // What the program sent: one A4 landscape page with the first 16 words
-    // of the list on their cards.
-    EXPECT_EQ(pdf::Pages(jobFile), 1);
-    const QSizeF page = pdf::PageSizeMm(jobFile);
-    EXPECT_NEAR(page.width(), 297, 0.5);
-    EXPECT_NEAR(page.height(), 210, 0.5);
-    std::vector<Placed> expected;
-    const platform::forms::Grid& grid = Trainer().grdData;
-    for (int n = 0; n < 16; ++n)
-        for (const Placed& p : CardTexts(n, grid.TextMatrix(1 + n, 2).trimmed(), grid.TextMatrix(1 + n, 4).trimmed()))
-            expected.push_back(p);
-    ExpectExactly(expected, jobFile, PrintableOrigin());
+        // What the queue made of it: one page.
+        const QString output = WaitForQueueOutput(job->id);
+        ASSERT_FALSE(output.isEmpty());
+        EXPECT_EQ(pdf::Pages(output), 1);
+    }
+}
 
-    // What the queue made of it: one page.
-    const QString output = WaitForQueueOutput(id);
-    ASSERT_FALSE(output.isEmpty());
-    EXPECT_EQ(pdf::Pages(output), 1);
+// The two queues differ as the tests above need them to.
+TEST_F(CupsPrintTest, OneQueuePrintsOnTheWholeSheetAndTheOtherLeavesMargins) {
+    EXPECT_EQ(LandscapeOriginMm(cups->PpdPath(kWholeSheet)), QPointF(0, 0));
+    const QPointF margins = LandscapeOriginMm(cups->PpdPath(kWithMargins));
+    EXPECT_NEAR(margins.x(), 12 * kMmPerPoint, 0.01);
+    EXPECT_NEAR(margins.y(), 18 * kMmPerPoint, 0.01);
 }
 
 TEST_F(CupsPrintTest, AQueueThatRefusesTheJobIsToldAndTheWindowGoesOn) {
-    ASSERT_EQ(cups->Run("cupsreject", {kQueue}), "");
+    ASSERT_EQ(cups->Run("lpadmin", {"-d", kWholeSheet}), "");
+    ASSERT_EQ(cups->Run("cupsreject", {kWholeSheet}), "");
     const int jobsBefore = JobFiles(cups->SpoolDir()).size();
     PressPrint();
-    ASSERT_EQ(cups->Run("cupsaccept", {kQueue}), "");
+    ASSERT_EQ(cups->Run("cupsaccept", {kWholeSheet}), "");
     ASSERT_EQ(messages.Count(), 2);
     EXPECT_EQ(messages.Shown()[1].text, kPrintFailed);
     EXPECT_EQ(messages.Shown()[1].title, tolvik::kAppTitle);
@@ -159,29 +229,70 @@ TEST_F(CupsPrintTest, AQueueThatRefusesTheJobIsToldAndTheWindowGoesOn) {
 
     // The window goes on: the next print reaches the queue.
     messages.Forget();
-    PressPrint();
+    const std::optional<Job> job = PrintOneJob();
     EXPECT_EQ(messages.Count(), 1);
-    EXPECT_EQ(JobFiles(cups->SpoolDir()).size(), jobsBefore + 1);
-    WaitForQueueOutput(JobFiles(cups->SpoolDir()).last().mid(1, 5).toInt());
+    if (job) WaitForQueueOutput(job->id);
+}
+
+// A file size limit stands in for a full disk: the document is cut short
+// while it is written, before anything reaches the queue.
+TEST_F(CupsPrintTest, ACutDocumentIsToldAndNeverQueued) {
+    ASSERT_EQ(cups->Run("lpadmin", {"-d", kWholeSheet}), "");
+    const int jobsBefore = JobFiles(cups->SpoolDir()).size();
+    {
+        const FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.Applied());
+        PressPrint();
+    }
+    ASSERT_EQ(messages.Count(), 2);
+    EXPECT_EQ(messages.Shown()[1].text, kPrintFailed);
+    EXPECT_EQ(JobFiles(cups->SpoolDir()).size(), jobsBefore) << "no job for a cut document";
+
+    messages.Forget();
+    const std::optional<Job> job = PrintOneJob();
+    EXPECT_EQ(messages.Count(), 1);
+    if (job) WaitForQueueOutput(job->id);
 }
 
 TEST_F(CupsPrintTest, WithoutADefaultQueueTheFirstOnePrints) {
-    const QString other = QStringLiteral("OtherPDF");
-    ASSERT_EQ(cups->Run("lpadmin", {"-p", other, "-v", "cups-pdf:/", "-E", "-m", "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"}),
-              "");
-    ASSERT_EQ(cups->Run("lpadmin", {"-x", kQueue}), "");  // the default queue goes, and the default with it
+    // The default queue goes, and the default with it; the queue with
+    // margins is left, and its printable area shows that it printed.
+    ASSERT_EQ(cups->Run("lpadmin", {"-d", kWholeSheet}), "");
+    ASSERT_EQ(cups->Run("lpadmin", {"-x", kWholeSheet}), "");
     EXPECT_EQ(Printer::Count(), 1);
-    EXPECT_EQ(QPrinterInfo::defaultPrinterName(), "");
-    const int jobsBefore = JobFiles(cups->SpoolDir()).size();
 
-    PressPrint();
+    const std::optional<Job> job = PrintOneJob();
     EXPECT_EQ(messages.Count(), 1) << "only the question";
-    const QStringList jobs = JobFiles(cups->SpoolDir());
-    EXPECT_EQ(jobs.size(), jobsBefore + 1);
-    if (jobs.size() > jobsBefore) WaitForQueueOutput(jobs.last().mid(1, 5).toInt());
+    if (job) {
+        ExpectExactly(FirstSixteenCards(), job->document, LandscapeOriginMm(cups->PpdPath(kWithMargins)));
+        WaitForQueueOutput(job->id);
+    }
+    EXPECT_EQ(cups->AddDefaultPdfQueue(kWholeSheet), "");
+}
 
-    EXPECT_EQ(cups->Run("lpadmin", {"-x", other}), "");
-    EXPECT_EQ(cups->AddDefaultPdfQueue(kQueue), "");
+// The service stops answering once the printer has been looked up: the
+// job gives up within seconds and says so, and the next one prints.
+TEST_F(CupsPrintTest, AServiceThatStopsAnsweringFailsTheJobWithinSeconds) {
+    ASSERT_EQ(cups->Run("lpadmin", {"-d", kWholeSheet}), "");
+    Printer printer;
+    printer.SetPaperSize(platform::PaperSize::A4);
+    printer.SetOrientation(platform::PrinterOrientation::Landscape);
+    printer.Line(0, 0, 290, 0);  // looks the queue up and begins the document
+    ASSERT_EQ(printer.ErrorText(), "");
+
+    cups->Pause();
+    QElapsedTimer clock;
+    clock.start();
+    const bool sent = printer.EndDoc();
+    const qint64 waited = clock.elapsed();
+    cups->Resume();
+    EXPECT_FALSE(sent);
+    EXPECT_LT(waited, 5000);
+    EXPECT_NE(printer.ErrorText(), "");
+
+    const std::optional<Job> job = PrintOneJob();
+    EXPECT_EQ(messages.Count(), 1);
+    if (job) WaitForQueueOutput(job->id);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace pdf {
 namespace {
@@ -37,6 +38,27 @@ std::vector<Word> Words(const QString& path) {
                          Attribute(tag, "yMax") * kMmPerPoint});
     }
     return words;
+}
+
+std::vector<SizedText> SizedTexts(const QString& path) {
+    const QString xml = Run("pdftohtml", {"-xml", "-i", "-stdout", "-zoom", "1", path});
+    static const QRegularExpression fontTag(QStringLiteral("<fontspec id=\"(\\d+)\" size=\"(\\d+)\""));
+    std::map<QString, int> sizes;
+    for (auto it = fontTag.globalMatch(xml); it.hasNext();) {
+        const auto m = it.next();
+        sizes[m.captured(1)] = m.captured(2).toInt();
+    }
+    static const QRegularExpression textTag(QStringLiteral("<text ([^>]*)>([^<]*)</text>"));
+    static const QRegularExpression fontOf(QStringLiteral("font=\"(\\d+)\""));
+    std::vector<SizedText> texts;
+    for (auto it = textTag.globalMatch(xml); it.hasNext();) {
+        const auto m = it.next();
+        const QString tag = m.captured(1);
+        const auto font = sizes.find(fontOf.match(tag).captured(1));
+        texts.push_back({m.captured(2).replace("&amp;", "&"), Attribute(tag, "left") * kMmPerPoint,
+                         Attribute(tag, "top") * kMmPerPoint, font == sizes.end() ? 0 : font->second});
+    }
+    return texts;
 }
 
 int Pages(const QString& path) {

@@ -14,6 +14,15 @@ struct Word {
 
 // Every word on every page, as pdftotext lays them out.
 std::vector<Word> Words(const QString& path);
+
+// A run of text in one font, as pdftohtml finds it: its top-left corner
+// (whole points, in mm) and the font size in whole points.
+struct SizedText {
+    QString text;
+    double left, top;
+    int points;
+};
+std::vector<SizedText> SizedTexts(const QString& path);
 int Pages(const QString& path);
 // The first page's size in millimetres, width then height.
 QSizeF PageSizeMm(const QString& path);
