@@ -99,7 +99,10 @@ TEST_F(ProcessTest, AFileThatIsNoProgramIsDroppedAtExec) {
 // The running listener hears of each program once it runs, before the
 // program has ended, and never of one whose exec failed.
 TEST_F(ProcessTest, TheRunningListenerHearsOfEachProgramThatRuns) {
-    const QString waits = Script("waits", "while [ ! -e go ]; do sleep 0.01; done; touch done\n");
+    // Each copy waits for "go" (10 s at most, so that none can outlive the
+    // test and hold its output open), then leaves a mark of its own.
+    const QString waits =
+        Script("waits", "for i in $(seq 1000); do [ -e go ] && break; sleep 0.01; done; touch done.$$\n");
     const QString garbage = Script("garbage", "");
     WriteBytes(garbage, "touch ran\n");  // no "#!" line: not a program
     std::atomic<int> running{0};
@@ -108,14 +111,18 @@ TEST_F(ProcessTest, TheRunningListenerHearsOfEachProgramThatRuns) {
     ASSERT_TRUE(platform::StartProcess(garbage, {}));
     platform::SetProcessRunningListener(nullptr);  // later starts are not heard
     ASSERT_TRUE(platform::StartProcess(waits, {}));
-    QElapsedTimer waited;
-    waited.start();
-    while (running < 1 && waited.elapsed() < 5000) QTest::qWait(5);
+    QElapsedTimer heard;
+    heard.start();
+    while (running < 1 && heard.elapsed() < 5000) QTest::qWait(5);
     QTest::qWait(100);
     EXPECT_EQ(running, 1);
-    EXPECT_FALSE(QFile::exists("done"));
+    const auto marks = [] { return QDir().entryList({"done.*"}, QDir::Files).size(); };
+    EXPECT_EQ(marks(), 0);
     WriteBytes("go", "");
-    ASSERT_TRUE(WaitFor("done"));
+    QElapsedTimer waited;
+    waited.start();
+    while (marks() < 2 && waited.elapsed() < 5000) QTest::qWait(5);
+    EXPECT_EQ(marks(), 2);  // both copies ran, heard or not
 }
 
 }  // namespace
