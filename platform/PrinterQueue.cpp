@@ -2,16 +2,16 @@
 
 #include <QIODevice>
 #include <algorithm>
-#include <cstdlib>
-#include <iterator>
+#include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <cups/cups.h>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 namespace platform::printer_queue {
 
@@ -40,38 +40,22 @@ bool LastRequestFailed() { return cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLET
 
 const QString kOutOfTime = QStringLiteral("the print service did not answer in time");
 
-bool SameSocket(int a, int b) {
-    struct stat sa {}, sb {};
-    return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-// A connection to the print service that ends at the deadline its budget
-// leaves. libcups only looks at the deadline when a wait passes with nothing
-// received, which a service trickling its answer never lets happen; so a
-// watchdog shuts the socket down at the deadline, and every blocked read or
-// write returns at once. The watchdog holds a duplicate of the socket, so it
-// never touches a descriptor libcups has closed.
+// A connection to the print service whose every wait (connecting, reading,
+// writing) ends at `deadline`. libcups only looks at the deadline when a
+// wait passes with nothing received, so this bounds a silent service; one
+// that trickles its answer is bounded by the thread the exchange runs on
+// (see Exchange).
 class Connection {
 public:
-    explicit Connection(ServiceBudget& budget)
-        : budget_(budget), opened_(Clock::now()), deadline_(opened_ + budget.Left()) {
-        if (budget.Left().count() <= 0) return;
+    explicit Connection(Clock::time_point deadline) : deadline_(deadline) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return;
         http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                             static_cast<int>(budget.Left().count()), nullptr);
-        if (!http_) return;
-        httpSetTimeout(http_, kWaitSliceSeconds, &Connection::BeforeDeadline, this);
-        watchdog_ = std::thread([this] { Watch(); });
+                             static_cast<int>(left.count()), nullptr);
+        if (http_) httpSetTimeout(http_, kWaitSliceSeconds, &Connection::BeforeDeadline, this);
     }
     ~Connection() {
-        {
-            const std::lock_guard lock(mutex_);
-            closing_ = true;
-        }
-        woken_.notify_one();
-        if (watchdog_.joinable()) watchdog_.join();
         if (http_) httpClose(http_);
-        if (watched_ >= 0) close(watched_);
-        budget_.Spend(Clock::now() - opened_);
     }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -79,21 +63,8 @@ public:
     http_t* get() const { return http_; }
     // Whether the service was reached.
     explicit operator bool() const { return http_ != nullptr; }
-
-    // Whether the next request may begin: time is left, and the watchdog
-    // covers the socket libcups uses now (it opens another after a failure
-    // or an answer that closes the connection).
-    bool Ready() {
-        if (!http_) return false;
-        const int fd = httpGetFd(http_);
-        const std::lock_guard lock(mutex_);
-        if (expired_ || fd < 0) return false;
-        if (watched_ < 0 || !SameSocket(watched_, fd)) {
-            if (watched_ >= 0) close(watched_);
-            watched_ = dup(fd);
-        }
-        return watched_ >= 0;
-    }
+    // Whether the next request may begin.
+    bool TimeLeft() const { return Clock::now() < deadline_; }
 
 private:
     // libcups asks after each empty slice whether to go on waiting.
@@ -101,24 +72,44 @@ private:
         return Clock::now() < static_cast<Connection*>(self)->deadline_;
     }
 
-    void Watch() {
-        std::unique_lock lock(mutex_);
-        if (woken_.wait_until(lock, deadline_, [this] { return closing_; })) return;
-        expired_ = true;
-        if (watched_ >= 0) shutdown(watched_, SHUT_RDWR);
-    }
-
-    ServiceBudget& budget_;
-    const Clock::time_point opened_;
     const Clock::time_point deadline_;
     http_t* http_ = nullptr;
-    std::thread watchdog_;
-    std::mutex mutex_;
-    std::condition_variable woken_;
-    bool closing_ = false;  // under mutex_, as are the two below
-    bool expired_ = false;
-    int watched_ = -1;      // the watchdog's duplicate of the socket
 };
+
+// Runs one exchange with the print service on a thread of its own, and
+// waits for its result until the budget's deadline; the budget is charged
+// with the wait. Past the deadline the caller goes on without a result and
+// the exchange is told it was given up (it cancels a job it made then); the
+// thread ends when the service lets it, holding nothing of the caller's.
+// libcups keeps its server per thread: the exchange's thread uses the
+// caller's.
+template <typename Result>
+std::optional<Result> Exchange(ServiceBudget& budget,
+                               std::function<Result(Clock::time_point deadline, const std::atomic<bool>& givenUp)> run) {
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable finished;
+        std::optional<Result> result;
+        std::atomic<bool> givenUp{false};
+    };
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point deadline = start + budget.Left();
+    if (budget.Left().count() <= 0) return std::nullopt;
+    auto shared = std::make_shared<Shared>();
+    std::thread([shared, run = std::move(run), deadline, server = QByteArray(cupsServer())] {
+        cupsSetServer(server.constData());
+        Result result = run(deadline, shared->givenUp);
+        const std::lock_guard lock(shared->mutex);
+        shared->result = std::move(result);
+        shared->finished.notify_one();
+    }).detach();
+    std::unique_lock lock(shared->mutex);
+    const bool done = shared->finished.wait_until(lock, deadline, [&] { return shared->result.has_value(); });
+    budget.Spend(Clock::now() - start);
+    if (done) return std::move(shared->result);
+    shared->givenUp = true;
+    return std::nullopt;
+}
 
 struct Destinations {
     cups_dest_t* list = nullptr;
@@ -221,23 +212,14 @@ int CreateJob(http_t* http, const QByteArray& queue, const QString& title) {
 
 // Sends the document of `job`; false with `why` when it did not reach the
 // queue whole.
-bool SendDocument(http_t* http, const QByteArray& queue, int job, QIODevice& pdf, QString& why) {
+bool SendDocument(http_t* http, const QByteArray& queue, int job, const QByteArray& pdf, QString& why) {
     if (cupsStartDocument(http, queue.constData(), job, "cards", CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE) {
         why = QStringLiteral("the queue did not take the document: ") + LastError();
         return false;
     }
-    if (!pdf.seek(0)) {
-        why = QStringLiteral("the document cannot be read: ") + pdf.errorString();
-        return false;
-    }
-    QByteArray chunk(kChunkBytes, Qt::Uninitialized);
-    while (!pdf.atEnd()) {
-        const qint64 got = pdf.read(chunk.data(), chunk.size());
-        if (got <= 0) {
-            why = QStringLiteral("the document cannot be read: ") + pdf.errorString();
-            return false;
-        }
-        if (cupsWriteRequestData(http, chunk.constData(), static_cast<size_t>(got)) != HTTP_STATUS_CONTINUE) {
+    for (qsizetype at = 0; at < pdf.size(); at += kChunkBytes) {
+        const qsizetype length = std::min<qsizetype>(kChunkBytes, pdf.size() - at);
+        if (cupsWriteRequestData(http, pdf.constData() + at, static_cast<size_t>(length)) != HTTP_STATUS_CONTINUE) {
             why = QStringLiteral("the document could not be sent: ") + LastError();
             return false;
         }
@@ -249,79 +231,95 @@ bool SendDocument(http_t* http, const QByteArray& queue, int job, QIODevice& pdf
     return true;
 }
 
-// Cancels a job whose document did not arrive whole, on a connection with a
-// little time of its own: the print's budget may be spent by then.
-void CancelHalfSentJob(const QByteArray& queue, int job, QString& why) {
-    ServiceBudget grace(kCancelGrace);
-    Connection connection(grace);
-    if (connection.Ready() && cupsCancelJob2(connection.get(), queue.constData(), job, 0) == IPP_STATUS_OK) return;
+// Cancels a job that must not print (its document did not arrive whole, or
+// the print was given up), on a connection with a little time of its own:
+// the print's budget may be spent by then.
+void CancelJob(const QByteArray& queue, int job, QString& why) {
+    const Connection connection(Clock::now() + kCancelGrace);
+    if (connection && cupsCancelJob2(connection.get(), queue.constData(), job, 0) == IPP_STATUS_OK) return;
     why += QStringLiteral("; the job could not be cancelled and may still print: ") + LastError();
 }
+
+struct Outcome {
+    bool ok = false;
+    QString why;
+};
 
 }  // namespace
 
 int Count(ServiceBudget& budget) {
-    Connection connection(budget);
-    if (!connection.Ready()) return 0;
-    return Destinations(connection.get()).count;
+    const std::optional<int> count = Exchange<int>(budget, [](Clock::time_point deadline, const std::atomic<bool>&) {
+        const Connection connection(deadline);
+        return connection ? Destinations(connection.get()).count : 0;
+    });
+    return count.value_or(0);
 }
 
 std::optional<Queue> DefaultQueue(ServiceBudget& budget, QString& why) {
-    Connection connection(budget);
-    if (!connection) {
-        why = QStringLiteral("the print service cannot be reached: ") + LastError();
-        return std::nullopt;
-    }
-    if (!connection.Ready()) {
+    using Found = std::pair<std::optional<Queue>, QString>;
+    const std::optional<Found> found =
+        Exchange<Found>(budget, [](Clock::time_point deadline, const std::atomic<bool>&) -> Found {
+            const Connection connection(deadline);
+            if (!connection) return {std::nullopt, QStringLiteral("the print service cannot be reached: ") + LastError()};
+            const Destinations destinations(connection.get());
+            cups_dest_t* dest = destinations.DefaultOrFirst();
+            if (!dest)
+                return {std::nullopt, LastRequestFailed()
+                                          ? QStringLiteral("the print service did not answer: ") + LastError()
+                                          : QStringLiteral("no printer is installed")};
+            if (!connection.TimeLeft()) return {std::nullopt, kOutOfTime};
+            const Response attributes = PrinterAttributes(connection.get(), dest->name);
+            if (!attributes)
+                return {std::nullopt, QStringLiteral("the printer's capabilities are unknown: ") + LastError()};
+            return {Queue{QString::fromUtf8(dest->name), A4MarginsMm(attributes.get()), DotsPerInch(attributes.get())},
+                    QString()};
+        });
+    if (!found) {
         why = kOutOfTime;
         return std::nullopt;
     }
-    const Destinations destinations(connection.get());
-    cups_dest_t* dest = destinations.DefaultOrFirst();
-    if (!dest) {
-        why = LastRequestFailed() ? QStringLiteral("the print service did not answer: ") + LastError()
-                                  : QStringLiteral("no printer is installed");
-        return std::nullopt;
-    }
-    if (!connection.Ready()) {
-        why = kOutOfTime;
-        return std::nullopt;
-    }
-    const Response attributes = PrinterAttributes(connection.get(), dest->name);
-    if (!attributes) {
-        why = QStringLiteral("the printer's capabilities are unknown: ") + LastError();
-        return std::nullopt;
-    }
-    return Queue{QString::fromUtf8(dest->name), A4MarginsMm(attributes.get()), DotsPerInch(attributes.get())};
+    why = found->second;
+    return found->first;
 }
 
 bool SubmitPdf(const QString& queue, const QString& title, QIODevice& pdf, ServiceBudget& budget, QString& why) {
-    const QByteArray name = queue.toUtf8();
-    int job = 0;
-    {
-        Connection connection(budget);
-        if (!connection) {
-            why = QStringLiteral("the print service cannot be reached: ") + LastError();
-            return false;
-        }
-        if (!connection.Ready()) {
-            why = kOutOfTime;
-            return false;
-        }
-        job = CreateJob(connection.get(), name, title);
-        if (job == 0) {
-            why = QStringLiteral("the queue refused the job: ") + LastError();
-            return false;
-        }
-        if (!connection.Ready())
-            why = kOutOfTime;
-        else if (SendDocument(connection.get(), name, job, pdf, why))
-            return true;
+    // The exchange may outlive this call: it gets a copy of the document.
+    if (!pdf.seek(0)) {
+        why = QStringLiteral("the document cannot be read: ") + pdf.errorString();
+        return false;
     }
-    // The half-sent request dies with its connection; the job goes on a
-    // fresh one.
-    CancelHalfSentJob(name, job, why);
-    return false;
+    const QByteArray document = pdf.readAll();
+    if (document.size() != pdf.size()) {
+        why = QStringLiteral("the document cannot be read: ") + pdf.errorString();
+        return false;
+    }
+    const std::optional<Outcome> outcome = Exchange<Outcome>(
+        budget, [name = queue.toUtf8(), title, document](Clock::time_point deadline,
+                                                          const std::atomic<bool>& givenUp) -> Outcome {
+            int job = 0;
+            Outcome outcome;
+            {
+                const Connection connection(deadline);
+                if (!connection) return {false, QStringLiteral("the print service cannot be reached: ") + LastError()};
+                job = CreateJob(connection.get(), name, title);
+                if (job == 0) return {false, QStringLiteral("the queue refused the job: ") + LastError()};
+                if (!connection.TimeLeft())
+                    outcome.why = kOutOfTime;
+                else
+                    outcome.ok = SendDocument(connection.get(), name, job, document, outcome.why);
+            }
+            // A half-sent request dies with its connection; the job goes on
+            // a fresh one. So does a job whose print the window gave up on:
+            // the user was told that it failed.
+            if (!outcome.ok || givenUp) CancelJob(name, job, outcome.why);
+            return outcome;
+        });
+    if (!outcome) {
+        why = kOutOfTime;
+        return false;
+    }
+    why = outcome->why;
+    return outcome->ok;
 }
 
 }  // namespace platform::printer_queue

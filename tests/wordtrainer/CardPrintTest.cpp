@@ -262,11 +262,13 @@ TEST_F(CardPrintTest, AFullDiskOfTheFilePrinterIsTold) {
     ExpectFailureToldAndWindowUsable();
 }
 
-// A print service that takes every connection on its socket and never
-// answers, nor reads what it is sent.
-class SilentPrintService {
+// A print service on a Unix socket that serves each connection it takes
+// with `serve`, on a thread of its own; each connection stays open until
+// the test ends.
+class FakePrintService {
 public:
-    explicit SilentPrintService(const QString& socketPath) {
+    using Serve = std::function<void(int fd, const std::atomic<bool>& ending)>;
+    FakePrintService(const QString& socketPath, Serve serve) : serve_(std::move(serve)) {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         const QByteArray path = socketPath.toLocal8Bit();
@@ -277,25 +279,35 @@ public:
         EXPECT_EQ(listen(listener_, 16), 0);
         taker_ = std::thread([this] {
             for (int fd; (fd = accept(listener_, nullptr, nullptr)) >= 0;) {
-                held_.push_back(fd);
+                fds_.push_back(fd);
                 ++taken_;
+                servers_.emplace_back([this, fd] { serve_(fd, ending_); });
             }
         });
     }
-    ~SilentPrintService() {
-        shutdown(listener_, SHUT_RDWR);  // ends the accept
+    ~FakePrintService() {
+        ending_ = true;
+        shutdown(listener_, SHUT_RDWR);
         taker_.join();
+        for (int fd : fds_) shutdown(fd, SHUT_RDWR);
+        for (std::thread& server : servers_) server.join();
+        for (int fd : fds_) close(fd);
         close(listener_);
-        for (int fd : held_) close(fd);
     }
     int Taken() const { return taken_; }
 
 private:
+    Serve serve_;
     int listener_ = -1;
-    std::thread taker_;
-    std::vector<int> held_;  // only the taker touches it until it has ended
+    std::atomic<bool> ending_ = false;
     std::atomic<int> taken_ = 0;
+    std::thread taker_;
+    std::vector<int> fds_;  // only the taker touches these two until it has ended
+    std::vector<std::thread> servers_;
 };
+
+// Takes every connection and never answers, nor reads what it is sent.
+void NeverAnswer(int, const std::atomic<bool>&) {}
 
 class SilentPrintServiceTest : public CardPrintTest {
 protected:
@@ -310,7 +322,7 @@ protected:
     }
     // Started before the window opens, so that its first connection would
     // be seen.
-    SilentPrintService service{dir.File("cups.sock")};
+    FakePrintService service{dir.File("cups.sock"), NeverAnswer};
 };
 
 TEST_F(SilentPrintServiceTest, NeverHoldsTheWindow) {
@@ -331,46 +343,6 @@ TEST_F(SilentPrintServiceTest, NeverHoldsTheWindow) {
     QTest::mouseClick(Trainer().btnNext.Widget(), Qt::LeftButton);
     EXPECT_NE(Trainer().CurRow, row);
 }
-
-// A print service on a Unix socket that serves each connection it takes
-// with `serve`, on a thread of its own, until the test ends.
-class FakePrintService {
-public:
-    using Serve = std::function<void(int fd, const std::atomic<bool>& ending)>;
-    FakePrintService(const QString& socketPath, Serve serve) : serve_(std::move(serve)) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray path = socketPath.toLocal8Bit();
-        EXPECT_LT(path.size(), static_cast<qsizetype>(sizeof address.sun_path));
-        std::copy(path.begin(), path.end(), address.sun_path);
-        listener_ = socket(AF_UNIX, SOCK_STREAM, 0);
-        EXPECT_EQ(bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        EXPECT_EQ(listen(listener_, 16), 0);
-        taker_ = std::thread([this] {
-            for (int fd; (fd = accept(listener_, nullptr, nullptr)) >= 0;) {
-                fds_.push_back(fd);
-                servers_.emplace_back([this, fd] { serve_(fd, ending_); });
-            }
-        });
-    }
-    ~FakePrintService() {
-        ending_ = true;
-        shutdown(listener_, SHUT_RDWR);
-        taker_.join();
-        for (int fd : fds_) shutdown(fd, SHUT_RDWR);
-        for (std::thread& server : servers_) server.join();
-        for (int fd : fds_) close(fd);
-        close(listener_);
-    }
-
-private:
-    Serve serve_;
-    int listener_ = -1;
-    std::atomic<bool> ending_ = false;
-    std::thread taker_;
-    std::vector<int> fds_;  // only the taker touches these two until it has ended
-    std::vector<std::thread> servers_;
-};
 
 // One HTTP request's IPP body; empty when the connection ends first.
 QByteArray ReadIppRequest(int fd) {
@@ -423,12 +395,47 @@ QByteArray IppAnswer(const QByteArray& request, ipp_status_t status, const char*
            "\r\n\r\n" + body;
 }
 
+bool IsListing(const QByteArray& request) {
+    return qFromBigEndian<quint16>(request.constData() + 2) == IPP_OP_CUPS_GET_PRINTERS;
+}
+
 // Lists one printer, and answers every other request "busy".
 void AnswerBusy(int fd, const std::atomic<bool>&) {
     for (QByteArray request; !(request = ReadIppRequest(fd)).isEmpty();) {
-        const bool listing = qFromBigEndian<quint16>(request.constData() + 2) == IPP_OP_CUPS_GET_PRINTERS;
-        const QByteArray answer = listing ? IppAnswer(request, IPP_STATUS_OK, "Busy")
+        const QByteArray answer = IsListing(request) ? IppAnswer(request, IPP_STATUS_OK, "Busy")
                                           : IppAnswer(request, IPP_STATUS_ERROR_BUSY);
+        if (send(fd, answer.constData(), answer.size(), MSG_NOSIGNAL) != answer.size()) return;
+    }
+}
+
+// Answers a byte every 50 ms, an answer that never ends: an HTTP header
+// promising a long body, then the IPP answer, then zeros.
+void Trickle(int fd, const QByteArray& request, const std::atomic<bool>& ending) {
+    const QByteArray answer = IppAnswer(request, IPP_STATUS_OK, "Busy");
+    const QByteArray endless = "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: 100000000\r\n\r\n" +
+                               answer.mid(answer.indexOf("\r\n\r\n") + 4);
+    for (qsizetype at = 0; !ending; ++at) {
+        const char byte = at < endless.size() ? endless[at] : '\0';
+        if (send(fd, &byte, 1, MSG_NOSIGNAL) != 1) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+// Trickles its answer to every request, the printer listing too.
+void TrickleEverything(int fd, const std::atomic<bool>& ending) {
+    const QByteArray request = ReadIppRequest(fd);
+    if (!request.isEmpty()) Trickle(fd, request, ending);
+}
+
+// Lists one printer as AnswerBusy does, then trickles its answer to the
+// questions about that printer and to a job.
+void TrickleAfterListing(int fd, const std::atomic<bool>& ending) {
+    for (QByteArray request; !(request = ReadIppRequest(fd)).isEmpty();) {
+        const quint16 operation = qFromBigEndian<quint16>(request.constData() + 2);
+        if (operation == IPP_OP_GET_PRINTER_ATTRIBUTES || operation == IPP_OP_CREATE_JOB)
+            return Trickle(fd, request, ending);
+        const QByteArray answer = IsListing(request) ? IppAnswer(request, IPP_STATUS_OK, "Busy")
+                                                     : IppAnswer(request, IPP_STATUS_ERROR_BUSY);
         if (send(fd, answer.constData(), answer.size(), MSG_NOSIGNAL) != answer.size()) return;
     }
 }
@@ -462,7 +469,9 @@ TEST_P(MisbehavingPrintServiceTest, NeverHoldsTheWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Services, MisbehavingPrintServiceTest,
-                         ::testing::Values(MisbehavingService{"Busy", AnswerBusy, kPrintFailed}),
+                         ::testing::Values(MisbehavingService{"Busy", AnswerBusy, kPrintFailed},
+                                           MisbehavingService{"TrickleEverything", TrickleEverything, kNoPrinter},
+                                           MisbehavingService{"TrickleAfterListing", TrickleAfterListing, kPrintFailed}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
