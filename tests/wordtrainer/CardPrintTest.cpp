@@ -320,6 +320,23 @@ protected:
         CardPrintTest::TearDown();
         cupsSetServer(nullptr);  // back to CUPS_SERVER
     }
+    // Presses Yes on the print question of a listed window: within seconds
+    // `message` shows, and the window takes input again.
+    void ExpectToldWithinSeconds(const QString& message) {
+        List(5);
+        QElapsedTimer clock;
+        clock.start();
+        PressPrint(MsgBoxResult::Yes);
+        EXPECT_LT(clock.elapsed(), 5000);
+        ASSERT_EQ(messages.Count(), 2);
+        EXPECT_EQ(messages.Shown()[1].text, message);
+        EXPECT_EQ(messages.Shown()[1].title, tolvik::kAppTitle);
+
+        const int row = Trainer().CurRow;
+        QTest::mouseClick(Trainer().btnNext.Widget(), Qt::LeftButton);
+        EXPECT_NE(Trainer().CurRow, row);
+    }
+
     // Started before the window opens, so that its first connection would
     // be seen.
     FakePrintService service{dir.File("cups.sock"), NeverAnswer};
@@ -327,21 +344,8 @@ protected:
 
 TEST_F(SilentPrintServiceTest, NeverHoldsTheWindow) {
     EXPECT_EQ(service.Taken(), 0) << "the window reached the print service while it loaded";
-    List(5);
-
-    QElapsedTimer clock;
-    clock.start();
-    PressPrint(MsgBoxResult::Yes);
-    EXPECT_LT(clock.elapsed(), 5000);
-    ASSERT_EQ(messages.Count(), 2);
-    EXPECT_EQ(messages.Shown()[1].text, kNoPrinter);
-    EXPECT_EQ(messages.Shown()[1].title, tolvik::kAppTitle);
+    ExpectToldWithinSeconds(kNoPrinter);
     EXPECT_GE(service.Taken(), 1) << "the printers were asked for";
-
-    // The window takes input again.
-    const int row = Trainer().CurRow;
-    QTest::mouseClick(Trainer().btnNext.Widget(), Qt::LeftButton);
-    EXPECT_NE(Trainer().CurRow, row);
 }
 
 // One HTTP request's IPP body; empty when the connection ends first.
@@ -454,18 +458,7 @@ class MisbehavingPrintServiceTest : public SilentPrintServiceTest,
 TEST_P(MisbehavingPrintServiceTest, NeverHoldsTheWindow) {
     const FakePrintService misbehaving(dir.File("misbehaving.sock"), GetParam().serve);
     cupsSetServer(dir.File("misbehaving.sock").toLocal8Bit().constData());
-    List(5);
-
-    QElapsedTimer clock;
-    clock.start();
-    PressPrint(MsgBoxResult::Yes);
-    EXPECT_LT(clock.elapsed(), 5000);
-    ASSERT_EQ(messages.Count(), 2);
-    EXPECT_EQ(messages.Shown()[1].text, GetParam().message);
-
-    const int row = Trainer().CurRow;
-    QTest::mouseClick(Trainer().btnNext.Widget(), Qt::LeftButton);
-    EXPECT_NE(Trainer().CurRow, row);
+    ExpectToldWithinSeconds(GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Services, MisbehavingPrintServiceTest,
