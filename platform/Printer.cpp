@@ -1,7 +1,6 @@
 #include "platform/Printer.h"
 
 #include "platform/Fonts.h"
-#include "platform/PrinterQueue.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,15 +48,20 @@ bool WrittenWhole(QFileDevice& file) {
 
 }  // namespace
 
-Printer::Printer() = default;
+Printer::Printer(printer_queue::ServiceBudget budget) : budget_(budget) {}
 
 Printer::~Printer() {
     if (painter_) EndDoc();
 }
 
 int Printer::Count() {
+    printer_queue::ServiceBudget budget;
+    return Count(budget);
+}
+
+int Printer::Count(printer_queue::ServiceBudget& budget) {
     if (!Seam().path.isEmpty()) return 1;
-    return printer_queue::Count();
+    return printer_queue::Count(budget);
 }
 
 void Printer::PrintToPdfForTest(const QString& path, const QMarginsF& marginsMm) { Seam() = {path, marginsMm}; }
@@ -83,7 +87,7 @@ bool Printer::Begin() {
     if (!Seam().path.isEmpty()) return OpenDocument(Seam().marginsMm, kDefaultDpi);
 
     QString why;
-    const std::optional<printer_queue::Queue> queue = printer_queue::DefaultQueue(why);
+    const std::optional<printer_queue::Queue> queue = printer_queue::DefaultQueue(budget_, why);
     if (!queue) {
         Fail(why);
         return false;
@@ -158,7 +162,7 @@ bool Printer::EndDoc() {
         Fail(QStringLiteral("the document could not be written whole: ") + file_->errorString());
     } else if (!queue_.isEmpty()) {
         QString why;
-        if (!printer_queue::SubmitPdf(queue_, QCoreApplication::applicationName(), *file_, why)) Fail(why);
+        if (!printer_queue::SubmitPdf(queue_, QCoreApplication::applicationName(), *file_, budget_, why)) Fail(why);
     }
     file_.reset();  // a temporary document goes with it
     return error_.isEmpty();

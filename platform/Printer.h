@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/PrinterQueue.h"
+
 #include <QColor>
 #include <QMarginsF>
 #include <QPageLayout>
@@ -25,13 +27,14 @@ enum class PrinterOrientation { Portrait = 1, Landscape = 2 };
 // a PDF in a temporary file; EndDoc checks that the file was written whole
 // and only then sends it. The typeface is the printer's default one, a
 // Japanese Gothic, embedded in what is sent. Each exchange with the print
-// service ends within a few seconds, whatever the service does.
+// service spends from one budget of a few seconds, whatever the service
+// does; a print that looks the printers up first passes its budget on.
 //
 // A failure never throws: it is remembered, the rest of the document is
 // dropped, and EndDoc reports it. Nothing is retried.
 class Printer {
 public:
-    Printer();
+    explicit Printer(printer_queue::ServiceBudget budget = printer_queue::ServiceBudget());
     ~Printer();  // a document that was not ended is ended, as a program's end does
     Printer(const Printer&) = delete;
     Printer& operator=(const Printer&) = delete;
@@ -39,6 +42,7 @@ public:
     // The installed printers the system's print service knows; 0 when the
     // service cannot be reached or does not answer within a few seconds.
     static int Count();
+    static int Count(printer_queue::ServiceBudget& budget);
 
     void SetPaperSize(PaperSize size);
     void SetOrientation(PrinterOrientation orientation);
@@ -87,6 +91,7 @@ private:
     double x_ = 0, y_ = 0;
     bool begun_ = false;
     QString error_;
+    printer_queue::ServiceBudget budget_;  // what is left of the print's time with the service
 };
 
 }  // namespace platform

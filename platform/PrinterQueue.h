@@ -7,19 +7,32 @@
 class QIODevice;
 
 // The system's print service (CUPS). Every exchange with it runs over a
-// connection of its own that gives up at a deadline, so that a service that
-// takes the connection and then never answers, or stops reading half-way,
-// cannot hold the window for more than a few seconds.
+// connection of its own that gives up when the print's budget is spent, so
+// that a service that never answers, stops reading half-way, answers
+// "busy" or trickles its answer cannot hold the window for more than a few
+// seconds.
 namespace platform::printer_queue {
 
-// How long one exchange may wait for the service, from connecting to the
-// last answer. A request begun after the deadline (libcups sends some of
-// its own in a row) still costs up to a second before it gives up.
-constexpr std::chrono::milliseconds kServiceDeadline{2000};
+// How long one print may wait for the service over all its exchanges (the
+// printer lookup, the queue lookup and the job's submission together). A
+// wait ends at once when the time is up, however the service answers.
+constexpr std::chrono::milliseconds kPrintBudget{3000};
+
+// The waiting time left to one print; each exchange spends from it what it
+// took.
+class ServiceBudget {
+public:
+    explicit ServiceBudget(std::chrono::milliseconds total = kPrintBudget) : left_(total) {}
+    std::chrono::milliseconds Left() const { return left_; }
+    void Spend(std::chrono::steady_clock::duration used);
+
+private:
+    std::chrono::milliseconds left_;
+};
 
 // The queues the service knows; 0 when it cannot be reached or does not
 // answer in time.
-int Count();
+int Count(ServiceBudget& budget);
 
 struct Queue {
     QString name;
@@ -33,12 +46,13 @@ struct Queue {
 // The default queue, or the first one when none is the default, with its
 // printable area on A4 and its resolution. Empty, with
 // `why` set, when there is none or the service failed.
-std::optional<Queue> DefaultQueue(QString& why);
+std::optional<Queue> DefaultQueue(ServiceBudget& budget, QString& why);
 
 // Sends the PDF document `pdf` (read from its start to its end) to `queue`
 // as one job named `title`. True once the queue has accepted the whole
 // document. Otherwise `why` says what failed and a job already created for
-// it is cancelled, so that nothing half-sent is printed.
-bool SubmitPdf(const QString& queue, const QString& title, QIODevice& pdf, QString& why);
+// it is cancelled, so that nothing half-sent is printed (the cancel has a
+// second of its own; when it fails, `why` says the job may still print).
+bool SubmitPdf(const QString& queue, const QString& title, QIODevice& pdf, ServiceBudget& budget, QString& why);
 
 }  // namespace platform::printer_queue

@@ -59,17 +59,20 @@ void frmGakushuGrid::btnPrint_Click() {
     if (MsgBox(QStringLiteral("一覧表の単語のカードをプリントしますか？"), MsgBoxButtons::YesNo, kAppTitle) ==
         MsgBoxResult::No)
         return;
-    if (Printer::Count() > 0)
-        WordDataPrint();
+    // From the answer on, the whole print waits for the service a few
+    // seconds at most.
+    printer_queue::ServiceBudget budget;
+    if (Printer::Count(budget) > 0)
+        WordDataPrint(budget);
     else
         MsgBox(QStringLiteral("プリンターが見つかりません。"), MsgBoxButtons::Ok, kAppTitle);
 }
 
-void frmGakushuGrid::WordDataPrint() {
+void frmGakushuGrid::WordDataPrint(const platform::printer_queue::ServiceBudget& budget) {
     using namespace platform;
     if (grdData.Rows() <= 1) return;
 
-    Printer printer;  // millimetres are its scale
+    Printer printer(budget);  // millimetres are its scale
     printer.SetPaperSize(PaperSize::A4);
     printer.SetOrientation(PrinterOrientation::Landscape);
     printer.SetDrawWidth(4);  // the line attribute 4: four printer dots wide

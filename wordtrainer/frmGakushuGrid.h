@@ -3,6 +3,7 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/Timer.h"
 #include "platform/forms/Grid.h"
+#include "platform/PrinterQueue.h"
 #include "shell/HelpPanel.h"
 
 #include <array>
@@ -112,7 +113,7 @@ public:
     void btnPrint_Click();
 
     // Prints word cards for up to 16 words from the list's top visible row.
-    void WordDataPrint();
+    void WordDataPrint(const platform::printer_queue::ServiceBudget& budget);
 
     // Continuous display, pronunciation and keyboard commands.
     void btnAuto_Click(int index);

@@ -14,7 +14,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
+#include <QRegularExpression>
+#include <QtEndian>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -258,11 +262,13 @@ TEST_F(CardPrintTest, AFullDiskOfTheFilePrinterIsTold) {
     ExpectFailureToldAndWindowUsable();
 }
 
-// A print service that takes every connection on its socket and never
-// answers, nor reads what it is sent.
-class SilentPrintService {
+// A print service on a Unix socket that serves each connection it takes
+// with `serve`, on a thread of its own; each connection stays open until
+// the test ends.
+class FakePrintService {
 public:
-    explicit SilentPrintService(const QString& socketPath) {
+    using Serve = std::function<void(int fd, const std::atomic<bool>& ending)>;
+    FakePrintService(const QString& socketPath, Serve serve) : serve_(std::move(serve)) {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         const QByteArray path = socketPath.toLocal8Bit();
@@ -273,25 +279,35 @@ public:
         EXPECT_EQ(listen(listener_, 16), 0);
         taker_ = std::thread([this] {
             for (int fd; (fd = accept(listener_, nullptr, nullptr)) >= 0;) {
-                held_.push_back(fd);
+                fds_.push_back(fd);
                 ++taken_;
+                servers_.emplace_back([this, fd] { serve_(fd, ending_); });
             }
         });
     }
-    ~SilentPrintService() {
-        shutdown(listener_, SHUT_RDWR);  // ends the accept
+    ~FakePrintService() {
+        ending_ = true;
+        shutdown(listener_, SHUT_RDWR);
         taker_.join();
+        for (int fd : fds_) shutdown(fd, SHUT_RDWR);
+        for (std::thread& server : servers_) server.join();
+        for (int fd : fds_) close(fd);
         close(listener_);
-        for (int fd : held_) close(fd);
     }
     int Taken() const { return taken_; }
 
 private:
+    Serve serve_;
     int listener_ = -1;
-    std::thread taker_;
-    std::vector<int> held_;  // only the taker touches it until it has ended
+    std::atomic<bool> ending_ = false;
     std::atomic<int> taken_ = 0;
+    std::thread taker_;
+    std::vector<int> fds_;  // only the taker touches these two until it has ended
+    std::vector<std::thread> servers_;
 };
+
+// Takes every connection and never answers, nor reads what it is sent.
+void NeverAnswer(int, const std::atomic<bool>&) {}
 
 class SilentPrintServiceTest : public CardPrintTest {
 protected:
@@ -304,28 +320,151 @@ protected:
         CardPrintTest::TearDown();
         cupsSetServer(nullptr);  // back to CUPS_SERVER
     }
+    // Presses Yes on the print question of a listed window: within seconds
+    // `message` shows, and the window takes input again.
+    void ExpectToldWithinSeconds(const QString& message) {
+        List(5);
+        QElapsedTimer clock;
+        clock.start();
+        PressPrint(MsgBoxResult::Yes);
+        EXPECT_LT(clock.elapsed(), 5000);
+        ASSERT_EQ(messages.Count(), 2);
+        EXPECT_EQ(messages.Shown()[1].text, message);
+        EXPECT_EQ(messages.Shown()[1].title, tolvik::kAppTitle);
+
+        const int row = Trainer().CurRow;
+        QTest::mouseClick(Trainer().btnNext.Widget(), Qt::LeftButton);
+        EXPECT_NE(Trainer().CurRow, row);
+    }
+
     // Started before the window opens, so that its first connection would
     // be seen.
-    SilentPrintService service{dir.File("cups.sock")};
+    FakePrintService service{dir.File("cups.sock"), NeverAnswer};
 };
 
 TEST_F(SilentPrintServiceTest, NeverHoldsTheWindow) {
     EXPECT_EQ(service.Taken(), 0) << "the window reached the print service while it loaded";
-    List(5);
-
-    QElapsedTimer clock;
-    clock.start();
-    PressPrint(MsgBoxResult::Yes);
-    EXPECT_LT(clock.elapsed(), 5000);
-    ASSERT_EQ(messages.Count(), 2);
-    EXPECT_EQ(messages.Shown()[1].text, kNoPrinter);
-    EXPECT_EQ(messages.Shown()[1].title, tolvik::kAppTitle);
+    ExpectToldWithinSeconds(kNoPrinter);
     EXPECT_GE(service.Taken(), 1) << "the printers were asked for";
-
-    // The window takes input again.
-    const int row = Trainer().CurRow;
-    QTest::mouseClick(Trainer().btnNext.Widget(), Qt::LeftButton);
-    EXPECT_NE(Trainer().CurRow, row);
 }
+
+// One HTTP request's IPP body; empty when the connection ends first.
+QByteArray ReadIppRequest(int fd) {
+    QByteArray data;
+    char buffer[4096];
+    const auto more = [&] {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got > 0) data.append(buffer, got);
+        return got > 0;
+    };
+    while (!data.contains("\r\n\r\n"))
+        if (!more()) return {};
+    const qsizetype bodyStart = data.indexOf("\r\n\r\n") + 4;
+    const QByteArray header = data.left(bodyStart).toLower();
+    if (header.contains("expect: 100-continue")) send(fd, "HTTP/1.1 100 Continue\r\n\r\n", 25, MSG_NOSIGNAL);
+    static const QRegularExpression lengthField(QStringLiteral("content-length: *(\\d+)"));
+    const qsizetype length = lengthField.match(QString::fromLatin1(header)).captured(1).toLongLong();
+    while (data.size() < bodyStart + length)
+        if (!more()) return {};
+    return data.mid(bodyStart, length);
+}
+
+// An IPP answer to `request` over HTTP/1.1, with `status` and, when
+// `printer` is set, one printer of that name.
+QByteArray IppAnswer(const QByteArray& request, ipp_status_t status, const char* printer = nullptr) {
+    ipp_t* response = ippNew();
+    ippSetVersion(response, 2, 0);
+    ippSetStatusCode(response, status);
+    ippSetRequestId(response, qFromBigEndian<qint32>(request.constData() + 4));
+    ippAddString(response, IPP_TAG_OPERATION, IPP_TAG_CHARSET, "attributes-charset", nullptr, "utf-8");
+    ippAddString(response, IPP_TAG_OPERATION, IPP_TAG_LANGUAGE, "attributes-natural-language", nullptr, "en");
+    if (printer) {
+        ippAddSeparator(response);
+        ippAddString(response, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr, printer);
+        ippAddString(response, IPP_TAG_PRINTER, IPP_TAG_URI, "printer-uri-supported", nullptr,
+                     "ipp://localhost/printers/Busy");
+        ippAddInteger(response, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state", IPP_PSTATE_IDLE);
+        ippAddInteger(response, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-type", CUPS_PRINTER_LOCAL);
+    }
+    QByteArray body;
+    ippWriteIO(
+        &body,
+        [](void* to, ipp_uchar_t* bytes, size_t n) -> ssize_t {
+            static_cast<QByteArray*>(to)->append(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(n));
+            return static_cast<ssize_t>(n);
+        },
+        1, nullptr, response);
+    ippDelete(response);
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " + QByteArray::number(body.size()) +
+           "\r\n\r\n" + body;
+}
+
+bool IsListing(const QByteArray& request) {
+    return qFromBigEndian<quint16>(request.constData() + 2) == IPP_OP_CUPS_GET_PRINTERS;
+}
+
+// Lists one printer, and answers every other request "busy".
+void AnswerBusy(int fd, const std::atomic<bool>&) {
+    for (QByteArray request; !(request = ReadIppRequest(fd)).isEmpty();) {
+        const QByteArray answer = IsListing(request) ? IppAnswer(request, IPP_STATUS_OK, "Busy")
+                                          : IppAnswer(request, IPP_STATUS_ERROR_BUSY);
+        if (send(fd, answer.constData(), answer.size(), MSG_NOSIGNAL) != answer.size()) return;
+    }
+}
+
+// Answers a byte every 50 ms, an answer that never ends: an HTTP header
+// promising a long body, then the IPP answer, then zeros.
+void Trickle(int fd, const QByteArray& request, const std::atomic<bool>& ending) {
+    const QByteArray answer = IppAnswer(request, IPP_STATUS_OK, "Busy");
+    const QByteArray endless = "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: 100000000\r\n\r\n" +
+                               answer.mid(answer.indexOf("\r\n\r\n") + 4);
+    for (qsizetype at = 0; !ending; ++at) {
+        const char byte = at < endless.size() ? endless[at] : '\0';
+        if (send(fd, &byte, 1, MSG_NOSIGNAL) != 1) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+// Trickles its answer to every request, the printer listing too.
+void TrickleEverything(int fd, const std::atomic<bool>& ending) {
+    const QByteArray request = ReadIppRequest(fd);
+    if (!request.isEmpty()) Trickle(fd, request, ending);
+}
+
+// Lists one printer as AnswerBusy does, then trickles its answer to the
+// questions about that printer and to a job.
+void TrickleAfterListing(int fd, const std::atomic<bool>& ending) {
+    for (QByteArray request; !(request = ReadIppRequest(fd)).isEmpty();) {
+        const quint16 operation = qFromBigEndian<quint16>(request.constData() + 2);
+        if (operation == IPP_OP_GET_PRINTER_ATTRIBUTES || operation == IPP_OP_CREATE_JOB)
+            return Trickle(fd, request, ending);
+        const QByteArray answer = IsListing(request) ? IppAnswer(request, IPP_STATUS_OK, "Busy")
+                                                     : IppAnswer(request, IPP_STATUS_ERROR_BUSY);
+        if (send(fd, answer.constData(), answer.size(), MSG_NOSIGNAL) != answer.size()) return;
+    }
+}
+
+struct MisbehavingService {
+    const char* name;
+    FakePrintService::Serve serve;
+    QString message;  // what the window says
+};
+
+class MisbehavingPrintServiceTest : public SilentPrintServiceTest,
+                                    public ::testing::WithParamInterface<MisbehavingService> {};
+
+// Whatever the service does, the print gives up within seconds of the
+// answer, says so, and the window takes input again.
+TEST_P(MisbehavingPrintServiceTest, NeverHoldsTheWindow) {
+    const FakePrintService misbehaving(dir.File("misbehaving.sock"), GetParam().serve);
+    cupsSetServer(dir.File("misbehaving.sock").toLocal8Bit().constData());
+    ExpectToldWithinSeconds(GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Services, MisbehavingPrintServiceTest,
+                         ::testing::Values(MisbehavingService{"Busy", AnswerBusy, kPrintFailed},
+                                           MisbehavingService{"TrickleEverything", TrickleEverything, kNoPrinter},
+                                           MisbehavingService{"TrickleAfterListing", TrickleAfterListing, kPrintFailed}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -24,6 +24,13 @@ double Attribute(const QString& tag, const QString& name) {
     return re.match(tag).captured(1).toDouble();
 }
 
+// The text of an XML element: the entities the tools write, and the
+// ampersand last so that "&amp;lt;" stays "&lt;".
+QString XmlText(QString text) {
+    return text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&apos;", "'").replace(
+        "&amp;", "&");
+}
+
 }  // namespace
 
 std::vector<Word> Words(const QString& path) {
@@ -33,7 +40,7 @@ std::vector<Word> Words(const QString& path) {
     for (auto it = wordTag.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
         const QString tag = m.captured(1);
-        words.push_back({m.captured(2).replace("&amp;", "&"), Attribute(tag, "xMin") * kMmPerPoint,
+        words.push_back({XmlText(m.captured(2)), Attribute(tag, "xMin") * kMmPerPoint,
                          Attribute(tag, "yMin") * kMmPerPoint, Attribute(tag, "xMax") * kMmPerPoint,
                          Attribute(tag, "yMax") * kMmPerPoint});
     }
@@ -55,7 +62,7 @@ std::vector<SizedText> SizedTexts(const QString& path) {
         const auto m = it.next();
         const QString tag = m.captured(1);
         const auto font = sizes.find(fontOf.match(tag).captured(1));
-        texts.push_back({m.captured(2).replace("&amp;", "&"), Attribute(tag, "left") * kMmPerPoint,
+        texts.push_back({XmlText(m.captured(2)), Attribute(tag, "left") * kMmPerPoint,
                          Attribute(tag, "top") * kMmPerPoint, font == sizes.end() ? 0 : font->second});
     }
     return texts;
