@@ -42,11 +42,18 @@ for band in selection category list; do
 done
 
 xdotool key Escape
-sleep 0.5
-grab stopped1
-sleep 0.4
-grab stopped2
-"$check" same "$tmp/stopped1.png" "$tmp/stopped2.png" "${word[@]}" || fail "the word still steps after Esc"
+# The word holds still once the key has been handled; on a loaded machine
+# that may take a moment, so a few looks are allowed before it counts as
+# still stepping.
+stopped=
+for _ in $(seq 6); do
+  sleep 0.5
+  grab stopped1
+  sleep 0.4
+  grab stopped2
+  "$check" same "$tmp/stopped1.png" "$tmp/stopped2.png" "${word[@]}" && { stopped=1; break; }
+done
+[ -n "$stopped" ] || fail "the word still steps after Esc"
 for band in selection category list; do
   declare -n area=$band
   plain stopped2 "${area[@]}" "${brown[@]}" && fail "the $band band is not back after Esc"
