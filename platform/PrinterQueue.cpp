@@ -2,7 +2,6 @@
 
 #include <QIODevice>
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <cups/cups.h>
@@ -78,30 +77,39 @@ private:
 
 // Runs one exchange with the print service on a thread of its own, and
 // waits for its result until the budget's deadline; the budget is charged
-// with the wait. Past the deadline the caller goes on without a result and
-// the exchange is told it was given up (it cancels a job it made then); the
+// with the wait. Past the deadline the caller goes on without a result; a
+// result that comes later goes to `whenLate` on the exchange's thread
+// instead (a job the window said had failed must not print). Which of the
+// two gets it is decided under one lock, so none falls between them. The
 // thread ends when the service lets it, holding nothing of the caller's.
 // libcups keeps its server per thread: the exchange's thread uses the
 // caller's.
 template <typename Result>
-std::optional<Result> Exchange(ServiceBudget& budget,
-                               std::function<Result(Clock::time_point deadline, const std::atomic<bool>& givenUp)> run) {
+std::optional<Result> Exchange(ServiceBudget& budget, std::function<Result(Clock::time_point deadline)> run,
+                               std::function<void(const Result&)> whenLate = {}) {
     struct Shared {
         std::mutex mutex;
         std::condition_variable finished;
         std::optional<Result> result;
-        std::atomic<bool> givenUp{false};
+        bool givenUp = false;
     };
     const Clock::time_point start = Clock::now();
     const Clock::time_point deadline = start + budget.Left();
     if (budget.Left().count() <= 0) return std::nullopt;
     auto shared = std::make_shared<Shared>();
-    std::thread([shared, run = std::move(run), deadline, server = QByteArray(cupsServer())] {
+    std::thread([shared, run = std::move(run), whenLate = std::move(whenLate), deadline,
+                 server = QByteArray(cupsServer())] {
         cupsSetServer(server.constData());
-        Result result = run(deadline, shared->givenUp);
-        const std::lock_guard lock(shared->mutex);
-        shared->result = std::move(result);
-        shared->finished.notify_one();
+        Result result = run(deadline);
+        {
+            const std::lock_guard lock(shared->mutex);
+            if (!shared->givenUp) {
+                shared->result = std::move(result);
+                shared->finished.notify_one();
+                return;
+            }
+        }
+        if (whenLate) whenLate(result);
     }).detach();
     std::unique_lock lock(shared->mutex);
     const bool done = shared->finished.wait_until(lock, deadline, [&] { return shared->result.has_value(); });
@@ -243,12 +251,13 @@ void CancelJob(const QByteArray& queue, int job, QString& why) {
 struct Outcome {
     bool ok = false;
     QString why;
+    int job = 0;
 };
 
 }  // namespace
 
 int Count(ServiceBudget& budget) {
-    const std::optional<int> count = Exchange<int>(budget, [](Clock::time_point deadline, const std::atomic<bool>&) {
+    const std::optional<int> count = Exchange<int>(budget, [](Clock::time_point deadline) {
         const Connection connection(deadline);
         return connection ? Destinations(connection.get()).count : 0;
     });
@@ -258,7 +267,7 @@ int Count(ServiceBudget& budget) {
 std::optional<Queue> DefaultQueue(ServiceBudget& budget, QString& why) {
     using Found = std::pair<std::optional<Queue>, QString>;
     const std::optional<Found> found =
-        Exchange<Found>(budget, [](Clock::time_point deadline, const std::atomic<bool>&) -> Found {
+        Exchange<Found>(budget, [](Clock::time_point deadline) -> Found {
             const Connection connection(deadline);
             if (!connection) return {std::nullopt, QStringLiteral("the print service cannot be reached: ") + LastError()};
             const Destinations destinations(connection.get());
@@ -293,26 +302,30 @@ bool SubmitPdf(const QString& queue, const QString& title, QIODevice& pdf, Servi
         why = QStringLiteral("the document cannot be read: ") + pdf.errorString();
         return false;
     }
+    const QByteArray name = queue.toUtf8();
     const std::optional<Outcome> outcome = Exchange<Outcome>(
-        budget, [name = queue.toUtf8(), title, document](Clock::time_point deadline,
-                                                          const std::atomic<bool>& givenUp) -> Outcome {
-            int job = 0;
+        budget,
+        [name, title, document](Clock::time_point deadline) -> Outcome {
             Outcome outcome;
             {
                 const Connection connection(deadline);
                 if (!connection) return {false, QStringLiteral("the print service cannot be reached: ") + LastError()};
-                job = CreateJob(connection.get(), name, title);
-                if (job == 0) return {false, QStringLiteral("the queue refused the job: ") + LastError()};
+                outcome.job = CreateJob(connection.get(), name, title);
+                if (outcome.job == 0) return {false, QStringLiteral("the queue refused the job: ") + LastError()};
                 if (!connection.TimeLeft())
                     outcome.why = kOutOfTime;
                 else
-                    outcome.ok = SendDocument(connection.get(), name, job, document, outcome.why);
+                    outcome.ok = SendDocument(connection.get(), name, outcome.job, document, outcome.why);
             }
-            // A half-sent request dies with its connection; the job goes on
-            // a fresh one. So does a job whose print the window gave up on:
-            // the user was told that it failed.
-            if (!outcome.ok || givenUp) CancelJob(name, job, outcome.why);
+            // The half-sent request dies with its connection; the job goes
+            // on a fresh one.
+            if (!outcome.ok) CancelJob(name, outcome.job, outcome.why);
             return outcome;
+        },
+        // The window has told the user that the print failed.
+        [name](const Outcome& late) {
+            QString why;
+            if (late.ok) CancelJob(name, late.job, why);
         });
     if (!outcome) {
         why = kOutOfTime;

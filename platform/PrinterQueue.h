@@ -6,8 +6,9 @@
 
 class QIODevice;
 
-// The system's print service (CUPS). Every exchange with it runs over a
-// connection of its own that gives up when the print's budget is spent, so
+// The system's print service (CUPS). Every exchange with it runs on a
+// thread and a connection of its own, and the caller waits for it only
+// until the print's budget is spent, so
 // that a service that never answers, stops reading half-way, answers
 // "busy" or trickles its answer cannot hold the window for more than a few
 // seconds.
