@@ -214,8 +214,8 @@ struct NumberText {
     QString integer;
     QString decimals;
     qsizetype end = 0;
-    bool listCommas = false;   // grouped by "，"
-    bool zeroLedGroup = false;  // a group after a comma begins with 0
+    bool listCommaGroups = false;  // some group comes after "，"
+    bool zeroLedListGroup = false;  // one of them begins with 0
 };
 
 // Whether `comma` at `i` groups the three digits after it: exactly three.
@@ -225,16 +225,18 @@ bool GroupsThree(const QString& text, qsizetype i, QChar comma) {
 }
 
 // "1,000": a comma before exactly three digits groups them; with
-// `listCommas`, so does "，" (１，０００) after a first group of one to three
-// digits.
-NumberText ScanNumber(const QString& text, qsizetype at, bool listCommas) {
+// `listCommasGroup`, so does "，" (１，０００) after a first group of one to
+// three digits.
+NumberText ScanNumber(const QString& text, qsizetype at, bool listCommasGroup) {
     NumberText number;
     qsizetype i = at;
     while (i < text.size() && IsDigit(text[i])) number.integer += text[i++];
     const bool groupable = number.integer.size() <= 3;
-    while (GroupsThree(text, i, u',') || (listCommas && groupable && GroupsThree(text, i, u'，'))) {
-        number.listCommas = number.listCommas || text[i] == u'，';
-        number.zeroLedGroup = number.zeroLedGroup || text[i + 1] == u'0';
+    while (GroupsThree(text, i, u',') || (listCommasGroup && groupable && GroupsThree(text, i, u'，'))) {
+        if (text[i] == u'，') {
+            number.listCommaGroups = true;
+            number.zeroLedListGroup = number.zeroLedListGroup || text[i + 1] == u'0';
+        }
         number.integer += text.mid(i + 1, 3);
         i += 4;
     }
@@ -284,9 +286,9 @@ Reading NumberReading(NumberText number, const QString& text, qsizetype& end) {
 // begin an item (１，０００).
 NumberText NumberAt(const QString& text, qsizetype at) {
     const NumberText grouped = ScanNumber(text, at, true);
-    const bool amount = grouped.zeroLedGroup || CounterAt(text, grouped.end) ||
+    const bool amount = grouped.zeroLedListGroup || CounterAt(text, grouped.end) ||
                         (grouped.end < text.size() && kUnits.contains(text[grouped.end]));
-    return !grouped.listCommas || amount ? grouped : ScanNumber(text, at, false);
+    return !grouped.listCommaGroups || amount ? grouped : ScanNumber(text, at, false);
 }
 
 }  // namespace
