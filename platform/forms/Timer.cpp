@@ -12,7 +12,7 @@
 namespace platform::forms {
 namespace {
 
-std::function<void()>& ArmedHook() {
+std::function<void()>& PreemptionHook() {
     static std::function<void()> hook;
     return hook;
 }
@@ -44,14 +44,11 @@ PreciseWake::~PreciseWake() {
     if (fd_ >= 0) close(fd_);
 }
 
-void PreciseWake::Arm(qint64 deadlineNs) {
-    Set(deadlineNs);
-    if (ArmedHook()) ArmedHook()();
-}
+void PreciseWake::Arm(qint64 deadlineNs) { Set(deadlineNs); }
 
 void PreciseWake::Disarm() { Set(0); }
 
-void PreciseWake::SetArmedHookForTest(std::function<void()> hook) { ArmedHook() = std::move(hook); }
+void SetPreemptionForTest(std::function<void()> hook) { PreemptionHook() = std::move(hook); }
 
 // Setting the descriptor drops the expirations of the deadline it replaces.
 // Nothing may be read from it here: a deadline already past, or passing
@@ -62,6 +59,7 @@ void PreciseWake::Set(qint64 deadlineNs) {
     when.it_value.tv_sec = deadlineNs / 1000000000;
     when.it_value.tv_nsec = deadlineNs % 1000000000;
     timerfd_settime(fd_, TFD_TIMER_ABSTIME, &when, nullptr);
+    if (deadlineNs && PreemptionHook()) PreemptionHook()();
 }
 
 // ---- Timer ----
@@ -104,14 +102,20 @@ void Timer::SetEnabled(bool on) {
 
 // Long stretches wait on Qt's timer, the last one on the precise wake.
 void Timer::Arm() {
+    if (!precise_ || !precise_->Usable()) return WaitOnQtTimer();
     const qint64 left = due_ - platform::MonotonicNanoseconds();
-    if (precise_ && precise_->Usable()) {
-        const qint64 stretch = PreciseStretchNs(left);
-        if (left > stretch) qtimer_->start(static_cast<int>((left - stretch) / 1000000));
-        else precise_->Arm(due_);
-    } else {
-        qtimer_->start(CeilMs(left));
-    }
+    const qint64 stretch = PreciseStretchNs(left);
+    if (left > stretch) qtimer_->start(static_cast<int>((left - stretch) / 1000000));
+    else precise_->Arm(due_);
+}
+
+// Without a timer descriptor Qt's timer waits it all, to the next whole
+// millisecond. A deadline that passed before the clock was read (the thread
+// was preempted since the deadline was set) is due at once: Qt refuses a
+// negative interval and the timer would never tick.
+void Timer::WaitOnQtTimer() {
+    if (PreemptionHook()) PreemptionHook()();
+    qtimer_->start(std::max(0, CeilMs(due_ - platform::MonotonicNanoseconds())));
 }
 
 void Timer::Continue() {

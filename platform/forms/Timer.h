@@ -27,16 +27,18 @@ public:
     void Arm(qint64 deadlineNs);
     void Disarm();
 
-    // Seam for tests: runs right after a deadline is armed, inside Arm,
-    // standing for the thread being preempted there. Empty for none.
-    static void SetArmedHookForTest(std::function<void()> hook);
-
 private:
     void Set(qint64 deadlineNs);
 
     int fd_ = -1;
     std::function<void()> due_;
 };
+
+// Seam for tests: stands for the user-interface thread losing the processor
+// where a wait is armed: right after the timer descriptor is given a
+// deadline, and, without a descriptor, after the deadline is fixed and
+// before the time left to it is read. Empty for none.
+void SetPreemptionForTest(std::function<void()> hook);
 
 // A window timer: an interval in milliseconds and an on/off switch. Setting
 // either starts a fresh countdown; an interval of 0 never ticks; a tick never
@@ -64,6 +66,7 @@ public:
 private:
     void Restart();
     void Arm();
+    void WaitOnQtTimer();
     void Continue();
 
     QTimer* qtimer_ = nullptr;        // the long stretch of a wait

@@ -99,6 +99,10 @@ struct Counter {
     // Readings of the whole phrase for given values (native numbers and
     // irregular forms): １つ ひとつ, １人 ひとり, ４月 しがつ.
     std::map<qint64, QString> whole{};
+    // The last digit of a whole number read together with the counter, where
+    // the counter changes it, in any number that ends in it: ４人 よにん and
+    // １４人 じゅうよにん, １９時 じゅうくじ.
+    std::map<int, QString> lastDigit{};
     // h-counters: the counter after a small っ (いっぷん, ろっぱい), after 3
     // and the large numbers (さんぷん, さんばい), and after 4 (よんぷん, but
     // よんはい).
@@ -114,39 +118,41 @@ const std::vector<Counter>& Counters() {
             {u"つ"_qs, u"つ"_qs, Sound::Plain,
              {{1, u"ひとつ"_qs}, {2, u"ふたつ"_qs}, {3, u"みっつ"_qs}, {4, u"よっつ"_qs}, {5, u"いつつ"_qs},
               {6, u"むっつ"_qs}, {7, u"ななつ"_qs}, {8, u"やっつ"_qs}, {9, u"ここのつ"_qs}, {10, u"とお"_qs}}},
-            {u"人前"_qs, u"にんまえ"_qs, Sound::Plain, {{4, u"よにんまえ"_qs}, {7, u"しちにんまえ"_qs}}},
-            {u"人"_qs, u"にん"_qs, Sound::Plain,
-             {{1, u"ひとり"_qs}, {2, u"ふたり"_qs}, {4, u"よにん"_qs}, {7, u"しちにん"_qs}}},
+            {u"人前"_qs, u"にんまえ"_qs, Sound::Plain, {}, {{4, u"よにんまえ"_qs}, {7, u"しちにんまえ"_qs}}},
+            {u"人"_qs, u"にん"_qs, Sound::Plain, {{1, u"ひとり"_qs}, {2, u"ふたり"_qs}},
+             {{4, u"よにん"_qs}, {7, u"しちにん"_qs}}},
             {u"組"_qs, u"くみ"_qs, Sound::Plain, {{1, u"ひとくみ"_qs}, {2, u"ふたくみ"_qs}}},
             {u"切れ"_qs, u"きれ"_qs, Sound::Plain, {{1, u"ひときれ"_qs}, {2, u"ふたきれ"_qs}}},
             {u"日間"_qs, u"にちかん"_qs, Sound::Plain,
-             {{2, u"ふつかかん"_qs}, {3, u"みっかかん"_qs}, {4, u"よっかかん"_qs}, {5, u"いつかかん"_qs},
-              {6, u"むいかかん"_qs}, {7, u"なのかかん"_qs}, {8, u"ようかかん"_qs}, {9, u"ここのかかん"_qs},
-              {10, u"とおかかん"_qs}}},
-            // A count of days; the first of a month (ついたち) is not among our texts.
+             {{2, u"ふつかかん"_qs}, {3, u"みっかかん"_qs}, {5, u"いつかかん"_qs}, {6, u"むいかかん"_qs},
+              {7, u"なのかかん"_qs}, {8, u"ようかかん"_qs}, {9, u"ここのかかん"_qs}, {10, u"とおかかん"_qs},
+              {20, u"はつかかん"_qs}},
+             {{4, u"よっかかん"_qs}, {7, u"しちにちかん"_qs}, {9, u"くにちかん"_qs}}},
+            // A count of days, or a day of the month; the first of a month
+            // in a date is read apart (FindNumbers).
             {u"日"_qs, u"にち"_qs, Sound::Plain,
-             {{2, u"ふつか"_qs}, {3, u"みっか"_qs}, {4, u"よっか"_qs}, {5, u"いつか"_qs}, {6, u"むいか"_qs},
-              {7, u"なのか"_qs}, {8, u"ようか"_qs}, {9, u"ここのか"_qs}, {10, u"とおか"_qs},
-              {14, u"じゅうよっか"_qs}, {20, u"はつか"_qs}, {24, u"にじゅうよっか"_qs}}},
+             {{2, u"ふつか"_qs}, {3, u"みっか"_qs}, {5, u"いつか"_qs}, {6, u"むいか"_qs}, {7, u"なのか"_qs},
+              {8, u"ようか"_qs}, {9, u"ここのか"_qs}, {10, u"とおか"_qs}, {20, u"はつか"_qs}},
+             {{4, u"よっか"_qs}, {7, u"しちにち"_qs}, {9, u"くにち"_qs}}},
             {u"か月"_qs, u"かげつ"_qs, Sound::Geminate},
             {u"ヶ月"_qs, u"かげつ"_qs, Sound::Geminate},
             {u"カ月"_qs, u"かげつ"_qs, Sound::Geminate},
             {u"月"_qs, u"がつ"_qs, Sound::Plain, {{4, u"しがつ"_qs}, {7, u"しちがつ"_qs}, {9, u"くがつ"_qs}}},
-            {u"年間"_qs, u"ねんかん"_qs, Sound::Plain, {{4, u"よねんかん"_qs}}},
-            {u"年"_qs, u"ねん"_qs, Sound::Plain, {{4, u"よねん"_qs}}},
-            {u"時間"_qs, u"じかん"_qs, Sound::Plain, {{4, u"よじかん"_qs}, {7, u"しちじかん"_qs}, {9, u"くじかん"_qs}}},
-            {u"時"_qs, oClock, Sound::Plain,
-             {{0, u"れいじ"_qs}, {4, u"よじ"_qs}, {7, u"しちじ"_qs}, {9, u"くじ"_qs}}},
+            {u"年間"_qs, u"ねんかん"_qs, Sound::Plain, {}, {{4, u"よねんかん"_qs}}},
+            {u"年"_qs, u"ねん"_qs, Sound::Plain, {}, {{4, u"よねん"_qs}}},
+            {u"時間"_qs, u"じかん"_qs, Sound::Plain, {},
+             {{4, u"よじかん"_qs}, {7, u"しちじかん"_qs}, {9, u"くじかん"_qs}}},
+            {u"時"_qs, oClock, Sound::Plain, {{0, u"れいじ"_qs}}, {{4, u"よじ"_qs}, {7, u"しちじ"_qs}, {9, u"くじ"_qs}}},
             {u"分の"_qs, u"ぶんの"_qs, Sound::Plain},
-            {u"分"_qs, u"ふん"_qs, Sound::PGeminate, {}, u"ぷん"_qs, u"ぷん"_qs, u"ぷん"_qs},
-            {u"杯"_qs, u"はい"_qs, Sound::PGeminate, {}, u"ぱい"_qs, u"ばい"_qs, u"はい"_qs},
+            {u"分"_qs, u"ふん"_qs, Sound::PGeminate, {}, {}, u"ぷん"_qs, u"ぷん"_qs, u"ぷん"_qs},
+            {u"杯"_qs, u"はい"_qs, Sound::PGeminate, {}, {}, u"ぱい"_qs, u"ばい"_qs, u"はい"_qs},
             {u"秒"_qs, u"びょう"_qs},
             {u"歳"_qs, u"さい"_qs, Sound::SGeminate, {{20, u"はたち"_qs}}},
             {u"才"_qs, u"さい"_qs, Sound::SGeminate, {{20, u"はたち"_qs}}},
             {u"週間"_qs, u"しゅうかん"_qs, Sound::SGeminate},
             {u"周"_qs, u"しゅう"_qs, Sound::SGeminate},
             {u"回"_qs, u"かい"_qs, Sound::Geminate},
-            {u"階"_qs, u"かい"_qs, Sound::Geminate, {{3, u"さんがい"_qs}}},
+            {u"階"_qs, u"かい"_qs, Sound::Geminate, {}, {{3, u"さんがい"_qs}}},
             {u"個"_qs, u"こ"_qs, Sound::Geminate},
             {u"学期"_qs, u"がっき"_qs},
             {u"番目"_qs, u"ばんめ"_qs},
@@ -160,7 +166,7 @@ const std::vector<Counter>& Counters() {
             {u"代"_qs, u"だい"_qs},
             {u"度"_qs, u"ど"_qs},
             {u"点"_qs, u"てん"_qs},
-            {u"円"_qs, u"えん"_qs, Sound::Plain, {{4, u"よえん"_qs}}},
+            {u"円"_qs, u"えん"_qs, Sound::Plain, {}, {{4, u"よえん"_qs}}},
         };
         return list;
     }();
@@ -181,6 +187,8 @@ QString WithCounter(const Reading& number, const Counter& counter) {
     if (number.value >= 0) {
         const auto whole = counter.whole.find(number.value);
         if (whole != counter.whole.end()) return whole->second;
+        const auto last = counter.lastDigit.find(number.last);
+        if (last != counter.lastDigit.end()) return number.text.chopped(kDigits[last->first].size()) + last->second;
     }
     switch (counter.sound) {
     case Sound::Plain:
@@ -206,15 +214,29 @@ struct NumberText {
     QString integer;
     QString decimals;
     qsizetype end = 0;
+    bool listCommaGroups = false;  // some group comes after "，"
+    bool zeroLedListGroup = false;  // one of them begins with 0
 };
 
-NumberText ScanNumber(const QString& text, qsizetype at) {
+// Whether `comma` at `i` groups the three digits after it: exactly three.
+bool GroupsThree(const QString& text, qsizetype i, QChar comma) {
+    return i + 3 < text.size() && text[i] == comma && IsDigit(text[i + 1]) && IsDigit(text[i + 2]) &&
+           IsDigit(text[i + 3]) && (i + 4 >= text.size() || !IsDigit(text[i + 4]));
+}
+
+// "1,000": a comma before exactly three digits groups them; with
+// `listCommasGroup`, so does "，" (１，０００) after a first group of one to
+// three digits.
+NumberText ScanNumber(const QString& text, qsizetype at, bool listCommasGroup) {
     NumberText number;
     qsizetype i = at;
     while (i < text.size() && IsDigit(text[i])) number.integer += text[i++];
-    // "1,000": a comma before exactly three digits groups them.
-    while (i + 3 < text.size() && text[i] == u',' && IsDigit(text[i + 1]) && IsDigit(text[i + 2]) &&
-           IsDigit(text[i + 3]) && (i + 4 >= text.size() || !IsDigit(text[i + 4]))) {
+    const bool groupable = number.integer.size() <= 3;
+    while (GroupsThree(text, i, u',') || (listCommasGroup && groupable && GroupsThree(text, i, u'，'))) {
+        if (text[i] == u'，') {
+            number.listCommaGroups = true;
+            number.zeroLedListGroup = number.zeroLedListGroup || text[i + 1] == u'0';
+        }
         number.integer += text.mid(i + 1, 3);
         i += 4;
     }
@@ -232,9 +254,10 @@ QString DigitByDigit(const QString& digits) {
     return out;
 }
 
+const QString kUnits = u"万億兆"_qs;
+
 // The number with the large units written after it (１００万, １０億).
 Reading NumberReading(NumberText number, const QString& text, qsizetype& end) {
-    static const QString kUnits = u"万億兆"_qs;
     if (number.decimals.isEmpty()) {
         while (end < text.size() && kUnits.contains(text[end])) {
             const int zeros = 4 * (int(kUnits.indexOf(text[end])) + 1);
@@ -257,25 +280,42 @@ Reading NumberReading(NumberText number, const QString& text, qsizetype& end) {
     return decimal;
 }
 
+// The number at `at`. Our glosses separate their items by "，", numbers too
+// (３００，６００): it groups digits only in an amount, with a counter or a
+// large unit after it (１，２００人), or where the digits after it could not
+// begin an item (１，０００).
+NumberText NumberAt(const QString& text, qsizetype at) {
+    const NumberText grouped = ScanNumber(text, at, true);
+    const bool amount = grouped.zeroLedListGroup || CounterAt(text, grouped.end) ||
+                        (grouped.end < text.size() && kUnits.contains(text[grouped.end]));
+    return !grouped.listCommaGroups || amount ? grouped : ScanNumber(text, at, false);
+}
+
 }  // namespace
 
 std::vector<NumberSpan> FindNumbers(const QString& text) {
     std::vector<NumberSpan> numbers;
+    qsizetype monthEnd = -1;  // where the last month of a date (４月) ends
     qsizetype i = 0;
     while (i < text.size()) {
         if (!IsDigit(text[i])) {
             ++i;
             continue;
         }
-        const NumberText number = ScanNumber(text, i);
+        const NumberText number = NumberAt(text, i);
         qsizetype end = number.end;
         const Reading reading = NumberReading(number, text, end);
         QString spoken = reading.text;
-        if (const Counter* counter = CounterAt(text, end)) {
-            spoken = WithCounter(reading, *counter);
+        const Counter* counter = CounterAt(text, end);
+        if (counter) {
+            // The first of a month in a date (４月１日) is ついたち; one day
+            // alone is いちにち.
+            const bool firstOfMonth = i == monthEnd && reading.value == 1 && counter->text == u"日"_qs;
+            spoken = firstOfMonth ? u"ついたち"_qs : WithCounter(reading, *counter);
             end += counter->text.size();
         }
         numbers.push_back({i, end - i, spoken});
+        monthEnd = counter && counter->text == u"月"_qs ? end : -1;
         i = end;
     }
     return numbers;

@@ -15,8 +15,9 @@ struct NumberSpan {
     QString reading;
 };
 
-// Every number in `text` (ASCII digits, with "," between groups of three and
-// "." before decimals), with the counter after it. Linear in the length.
+// Every number in `text` (ASCII digits, with "," between groups of three, or
+// "，" in an amount, and "." before decimals), with the counter after it.
+// Linear in the length.
 std::vector<NumberSpan> FindNumbers(const QString& text);
 
 // `text` with each of `numbers` (found in it) replaced by its reading.

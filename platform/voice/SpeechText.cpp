@@ -36,7 +36,8 @@ QString LetterName(char16_t letter) {
 
 // Full-width digits become ASCII ones, with "．" between digits as the
 // number's decimal point ("，" separates the items of our glosses, even
-// between numbers); full-width letters become their names.
+// between numbers, unless it groups the digits of an amount: FindNumbers);
+// full-width letters become their names.
 QString FoldFullWidth(const QString& text) {
     QString out;
     out.reserve(text.size());

@@ -1,6 +1,6 @@
 // The window timer on the real event loop: never early, restarted when set,
 // and never stopped for good by a deadline that passes before its wake is
-// armed or while it is being armed.
+// armed or while it is being armed, with a timer descriptor or without.
 
 #include "platform/PerfCounter.h"
 #include "platform/forms/Form.h"
@@ -10,6 +10,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace platform::forms;
 using namespace std::chrono_literals;
@@ -39,17 +43,40 @@ protected:
         form.log.clear();
     }
     void TearDown() override {
-        PreciseWake::SetArmedHookForTest(nullptr);
+        SetPreemptionForTest(nullptr);
         form.Unload();
     }
     TimerForm form;
 };
 
 // Stands for the user-interface thread losing the processor for `pause`
-// right after a wake is armed.
+// each time a wait is armed.
 void PreemptEveryArming(std::chrono::microseconds pause) {
-    PreciseWake::SetArmedHookForTest([pause] { std::this_thread::sleep_for(pause); });
+    SetPreemptionForTest([pause] { std::this_thread::sleep_for(pause); });
 }
+
+// Every file descriptor taken while it lives, so that no timer descriptor
+// can be made.
+class DescriptorsTaken {
+public:
+    DescriptorsTaken() {
+        getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 4096);
+        setrlimit(RLIMIT_NOFILE, &lowered);
+        for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken_.push_back(fd);
+    }
+    ~DescriptorsTaken() {
+        for (const int fd : taken_) close(fd);
+        setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+    DescriptorsTaken(const DescriptorsTaken&) = delete;
+    DescriptorsTaken& operator=(const DescriptorsTaken&) = delete;
+
+private:
+    rlimit saved_{};
+    std::vector<int> taken_;
+};
 
 }  // namespace
 
@@ -127,7 +154,7 @@ TEST(PreciseWakeTest, WakesOnceForADeadlinePassedBeforeOrWhileArming) {
         if (c.preempted.count()) PreemptEveryArming(c.preempted);
         const qint64 deadline = platform::MonotonicNanoseconds() + c.deadlineFromNowNs;
         wake.Arm(deadline);
-        PreciseWake::SetArmedHookForTest(nullptr);
+        SetPreemptionForTest(nullptr);
         ASSERT_GE(platform::MonotonicNanoseconds(), deadline);
         EXPECT_TRUE(QTest::qWaitFor([&] { return woken > 0; }, 1000));
         QTest::qWait(20);
@@ -141,5 +168,23 @@ TEST_F(TimerTest, KeepsTickingWhenEveryDeadlinePassesWhileItIsArmed) {
     PreemptEveryArming(3'000us);
     form.tmr.SetInterval(1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.log.size() >= 5; }, 2000)) << form.log.size() << " ticks";
+    form.tmr.SetEnabled(false);
+}
+
+// Without a timer descriptor Qt's timer waits it all. When each deadline has
+// passed by the time the wait is armed (a 1 ms timer on a thread preempted
+// for 3 ms), the time left is negative: the timer must tick at once, not be
+// refused by Qt and stop for good while it reports itself on.
+TEST_F(TimerTest, KeepsTickingWithoutATimerDescriptorWhenEveryDeadlinePassesBeforeItIsArmed) {
+    form.Unload();
+    {
+        DescriptorsTaken taken;
+        ASSERT_FALSE(PreciseWake(nullptr).Usable());
+        form.Show();  // the window's timer made without a descriptor
+    }
+    PreemptEveryArming(3'000us);
+    form.tmr.SetInterval(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.log.size() >= 5; }, 2000)) << form.log.size() << " ticks";
+    EXPECT_TRUE(form.tmr.Enabled());
     form.tmr.SetEnabled(false);
 }

@@ -41,12 +41,13 @@ for band in selection category list; do
   plain running2 "${area[@]}" "${brown[@]}" || fail "the $band band is in view during a fast run"
 done
 
-xdotool key Escape
-# The word holds still once the key has been handled; on a loaded machine
-# that may take a moment, so a few looks are allowed before it counts as
-# still stepping.
+# Esc stops the run. A key that comes while a word is being put on show is
+# refused, and at 0.05 s a busy machine spends most of its time there; so,
+# as a user would, Esc is pressed again on each look until the word holds
+# still, a few looks at most.
 stopped=
 for _ in $(seq 6); do
+  xdotool key Escape
   sleep 0.5
   grab stopped1
   sleep 0.4
