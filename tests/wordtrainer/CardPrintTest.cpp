@@ -134,9 +134,9 @@ TEST_P(CardSlotTest, EachWordOnItsCardsOnOneSheet) {
 
     ASSERT_TRUE(QFile::exists(pdfPath));
     EXPECT_EQ(pdf::Pages(pdfPath), 1);
-    const QSizeF page = pdf::PageSizeMm(pdfPath);
-    EXPECT_NEAR(page.width(), 297, 0.5);  // A4 landscape
-    EXPECT_NEAR(page.height(), 210, 0.5);
+    const QSizeF paper = pdf::PageSizeMm(pdfPath);
+    EXPECT_NEAR(paper.width(), 210, 0.5);  // A4, the landscape sheet turned on it
+    EXPECT_NEAR(paper.height(), 297, 0.5);
 
     std::vector<Placed> expected;
     for (int n = 0; n < c.printed; ++n)
@@ -175,7 +175,7 @@ TEST_F(CardPrintTest, LongTextsRunPastTheCutLinesOnOneLine) {
     for (int n = 1; n < 3; ++n)
         for (const Placed& p : CardTexts(n, WordOf(1 + n), GlossOf(1 + n))) expected.push_back(p);
     ExpectExactly(expected, pdfPath);
-    for (const pdf::Word& w : pdf::Words(pdfPath)) {
+    for (const pdf::Word& w : pdf::Words(pdf::SheetOf(pdfPath).Path())) {
         const double cutLine = w.xMin < 77 ? 77 : 224;  // front in column 1, back in column 3
         if (w.text == kLongWord || w.text == kLongGloss) {
             EXPECT_GT(w.xMax, cutLine + 10) << w.text.toStdString() << " runs past the cut line";
@@ -196,8 +196,9 @@ TEST_F(CardPrintTest, CutLinesAreFourPrinterDotsWide) {
             dark += qGray(across ? image.pixel(i, image.height() / 2) : image.pixel(image.width() / 2, i)) < 128;
         return dark;
     };
-    EXPECT_EQ(darkRun(pdf::RenderArea(pdfPath, kPrinterDpi, QRectF(75, 90, 4, 2)), true), 4);   // x = 77
-    EXPECT_EQ(darkRun(pdf::RenderArea(pdfPath, kPrinterDpi, QRectF(100, 97, 2, 8)), false), 4);  // y = 101
+    const pdf::SheetOf sheet(pdfPath);
+    EXPECT_EQ(darkRun(pdf::RenderArea(sheet.Path(), kPrinterDpi, QRectF(75, 90, 4, 2)), true), 4);   // x = 77
+    EXPECT_EQ(darkRun(pdf::RenderArea(sheet.Path(), kPrinterDpi, QRectF(100, 97, 2, 8)), false), 4);  // y = 101
 }
 
 TEST_F(CardPrintTest, TheJapaneseFontIsEmbedded) {
@@ -208,11 +209,17 @@ TEST_F(CardPrintTest, TheJapaneseFontIsEmbedded) {
     for (const QString& line : fonts) EXPECT_TRUE(line.contains(" yes ")) << line.toStdString();
 }
 
+// Margins of the paper, each its own: left 6, top 4, right 8, bottom 10 mm.
+// The sheet lies turned a quarter to the left, so its top-left corner is at
+// the paper's bottom-left corner of the printable area: 10 mm in from the
+// sheet's left edge (the paper's bottom) and 6 mm down from its top (the
+// paper's left edge).
 TEST_F(CardPrintTest, PositionsCountFromThePrintableAreasCorner) {
-    Printer::PrintToPdfForTest(pdfPath, QMarginsF(6, 4, 6, 4));
+    Printer::PrintToPdfForTest(pdfPath, QMarginsF(6, 4, 8, 10));
     List(1);
     PressPrint(MsgBoxResult::Yes);
-    ExpectExactly(CardTexts(0, WordOf(1), GlossOf(1)), pdfPath, QPointF(6, 4));
+    ExpectExactly(CardTexts(0, WordOf(1), GlossOf(1)), pdfPath, QPointF(10, 6));
+    ExpectCutLines(pdfPath, QPointF(10, 6));
 }
 
 TEST_F(CardPrintTest, AnEmptyListIsAskedAboutButPrintsNothing) {
