@@ -10,6 +10,7 @@
 #include <QPdfWriter>
 #include <QPen>
 #include <QTemporaryFile>
+#include <QTransform>
 #include <algorithm>
 
 namespace platform {
@@ -30,12 +31,16 @@ PdfSeam& Seam() {
 // mean on paper.
 constexpr int kDefaultDpi = 600;
 
-// Under a landscape page the print service turns the content a quarter to
-// the left on the paper: the page's top edge lies along the paper's left
-// edge and the page's left edge along the paper's bottom.
-QMarginsF OnPage(const QMarginsF& paper, QPageLayout::Orientation orientation) {
-    if (orientation == QPageLayout::Portrait) return paper;
-    return {paper.bottom(), paper.left(), paper.top(), paper.right()};
+// Where the printable area's top-left corner of a page in `orientation`
+// lies on portrait paper with `paper` margins, and how the page is turned
+// there: a landscape page a quarter to the left, so that its top edge lies
+// along the paper's left edge and its left edge along the paper's bottom.
+QTransform PageOnPaper(const QMarginsF& paper, QPageLayout::Orientation orientation, double paperLength) {
+    if (orientation == QPageLayout::Portrait) return QTransform::fromTranslate(paper.left(), paper.top());
+    QTransform turned;
+    turned.translate(paper.left(), paperLength - paper.bottom());
+    turned.rotate(-90);
+    return turned;
 }
 
 // A PDF cut short (a full disk, a file size limit) lacks its closing
@@ -93,13 +98,12 @@ bool Printer::Begin() {
         return false;
     }
     queue_ = queue->name;
-    return OpenDocument(OnPage(queue->a4MarginsMm, orientation_),
-                        queue->dotsPerInch > 0 ? queue->dotsPerInch : kDefaultDpi);
+    return OpenDocument(queue->a4MarginsMm, queue->dotsPerInch > 0 ? queue->dotsPerInch : kDefaultDpi);
 }
 
 // The document goes to the file printer's file, or to a temporary file
 // that is sent once it is whole.
-bool Printer::OpenDocument(const QMarginsF& marginsMm, int dotsPerInch) {
+bool Printer::OpenDocument(const QMarginsF& paperMarginsMm, int dotsPerInch) {
     if (queue_.isEmpty())
         file_ = std::make_unique<QFile>(Seam().path);
     else
@@ -111,8 +115,10 @@ bool Printer::OpenDocument(const QMarginsF& marginsMm, int dotsPerInch) {
     writer_ = std::make_unique<QPdfWriter>(file_.get());
     writer_->setTitle(QCoreApplication::applicationName());
     writer_->setResolution(dotsPerInch);
-    // The painter's origin is the corner of the area inside the margins.
-    if (!writer_->setPageLayout(QPageLayout(pageSize_, orientation_, marginsMm, QPageLayout::Millimeter))) {
+    const QSizeF paper = pageSize_.size(QPageSize::Millimeter);
+    if (!writer_->setPageLayout(QPageLayout(pageSize_, QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter)) ||
+        paperMarginsMm.left() + paperMarginsMm.right() >= paper.width() ||
+        paperMarginsMm.top() + paperMarginsMm.bottom() >= paper.height()) {
         Fail(QStringLiteral("the printer's margins do not fit the page"));
         return false;
     }
@@ -122,6 +128,12 @@ bool Printer::OpenDocument(const QMarginsF& marginsMm, int dotsPerInch) {
         Fail(QStringLiteral("the print job could not begin"));
         return false;
     }
+    // The painter's origin is the corner of the printable area, on the page
+    // as it lies on the paper; its unit is the printer's dot.
+    const double dotsPerMm = dotsPerInch / 25.4;
+    painter_->setTransform(QTransform::fromScale(1 / dotsPerMm, 1 / dotsPerMm) *
+                           PageOnPaper(paperMarginsMm, orientation_, paper.height()) *
+                           QTransform::fromScale(dotsPerMm, dotsPerMm));
     return true;
 }
 
@@ -162,7 +174,10 @@ bool Printer::EndDoc() {
         Fail(QStringLiteral("the document could not be written whole: ") + file_->errorString());
     } else if (!queue_.isEmpty()) {
         QString why;
-        if (!printer_queue::SubmitPdf(queue_, QCoreApplication::applicationName(), *file_, budget_, why)) Fail(why);
+        const printer_queue::Sent sent =
+            printer_queue::SubmitPdf(queue_, QCoreApplication::applicationName(), *file_, budget_, why);
+        if (sent != printer_queue::Sent::Accepted) Fail(why);
+        mayStillPrint_ = sent == printer_queue::Sent::MayPrint;
     }
     file_.reset();  // a temporary document goes with it
     return error_.isEmpty();

@@ -30,6 +30,12 @@ enum class PrinterOrientation { Portrait = 1, Landscape = 2 };
 // service spends from one budget of a few seconds, whatever the service
 // does; a print that looks the printers up first passes its budget on.
 //
+// The paper is always fed in portrait. A landscape page is drawn turned a
+// quarter to the left on it (the page's top along the paper's left edge),
+// by the printer itself: a queue turns a landscape page whichever way its
+// printer description says, and the printable area would then lie
+// elsewhere on the page for each queue.
+//
 // A failure never throws: it is remembered, the rest of the document is
 // dropped, and EndDoc reports it. Nothing is retried.
 class Printer {
@@ -67,15 +73,19 @@ public:
     // named after the application.
     bool EndDoc();
     QString ErrorText() const { return error_; }
+    // After a failed EndDoc: the job was let go to print, but the service
+    // did not confirm it in time; the page may still come out.
+    bool MayStillPrint() const { return mayStillPrint_; }
 
     // Seam for tests: while `path` is set, the printer is a file printer
-    // writing a PDF there with the given printable-area margins (mm, on the
-    // page as it is printed), through the same drawing code, and Count() is 1.
+    // writing a PDF there with the given printable-area margins (mm, on
+    // the paper in portrait, as a queue reports them), through the same
+    // drawing code, and Count() is 1. The PDF's page is the paper.
     static void PrintToPdfForTest(const QString& path, const QMarginsF& marginsMm = {});
 
 private:
     bool Begin();
-    bool OpenDocument(const QMarginsF& marginsMm, int dotsPerInch);
+    bool OpenDocument(const QMarginsF& paperMarginsMm, int dotsPerInch);
     void Fail(const QString& why);
     double Dots(double mm) const;
 
@@ -91,6 +101,7 @@ private:
     double x_ = 0, y_ = 0;
     bool begun_ = false;
     QString error_;
+    bool mayStillPrint_ = false;
     printer_queue::ServiceBudget budget_;  // what is left of the print's time with the service
 };
 

@@ -1,16 +1,13 @@
 #include "platform/PrinterQueue.h"
 
+#include "platform/ServiceExchange.h"
+
 #include <QIODevice>
 #include <algorithm>
-#include <condition_variable>
 #include <cstdlib>
 #include <cups/cups.h>
-#include <functional>
 #include <iterator>
 #include <memory>
-#include <mutex>
-#include <sys/socket.h>
-#include <thread>
 
 namespace platform::printer_queue {
 
@@ -21,13 +18,15 @@ void ServiceBudget::Spend(std::chrono::steady_clock::duration used) {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using exchange::Clock;
+using exchange::Connection;
+using exchange::Exchange;
+using exchange::Link;
 
-// How long one wait on the service lasts before the deadline is looked at.
-constexpr double kWaitSliceSeconds = 0.1;
 // Pieces in which the document goes to the queue.
 constexpr qint64 kChunkBytes = 64 * 1024;
-// The time the cancel of a half-sent job has, beyond the print's budget.
+// The time the cancel of a job that must not print has, beyond the print's
+// budget.
 constexpr std::chrono::milliseconds kCancelGrace{1000};
 // A4 in portrait, in hundredths of a millimetre, and how far a size may be
 // off and still be A4.
@@ -37,87 +36,9 @@ QString LastError() { return QString::fromUtf8(cupsLastErrorString()); }
 
 bool LastRequestFailed() { return cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE; }
 
-const QString kOutOfTime = QStringLiteral("the print service did not answer in time");
-
-// A connection to the print service whose every wait (connecting, reading,
-// writing) ends at `deadline`. libcups only looks at the deadline when a
-// wait passes with nothing received, so this bounds a silent service; one
-// that trickles its answer is bounded by the thread the exchange runs on
-// (see Exchange).
-class Connection {
-public:
-    explicit Connection(Clock::time_point deadline) : deadline_(deadline) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) return;
-        http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                             static_cast<int>(left.count()), nullptr);
-        if (http_) httpSetTimeout(http_, kWaitSliceSeconds, &Connection::BeforeDeadline, this);
-    }
-    ~Connection() {
-        if (http_) httpClose(http_);
-    }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    http_t* get() const { return http_; }
-    // Whether the service was reached.
-    explicit operator bool() const { return http_ != nullptr; }
-    // Whether the next request may begin.
-    bool TimeLeft() const { return Clock::now() < deadline_; }
-
-private:
-    // libcups asks after each empty slice whether to go on waiting.
-    static int BeforeDeadline(http_t*, void* self) {
-        return Clock::now() < static_cast<Connection*>(self)->deadline_;
-    }
-
-    const Clock::time_point deadline_;
-    http_t* http_ = nullptr;
-};
-
-// Runs one exchange with the print service on a thread of its own, and
-// waits for its result until the budget's deadline; the budget is charged
-// with the wait. Past the deadline the caller goes on without a result; a
-// result that comes later goes to `whenLate` on the exchange's thread
-// instead (a job the window said had failed must not print). Which of the
-// two gets it is decided under one lock, so none falls between them. The
-// thread ends when the service lets it, holding nothing of the caller's.
-// libcups keeps its server per thread: the exchange's thread uses the
-// caller's.
-template <typename Result>
-std::optional<Result> Exchange(ServiceBudget& budget, std::function<Result(Clock::time_point deadline)> run,
-                               std::function<void(const Result&)> whenLate = {}) {
-    struct Shared {
-        std::mutex mutex;
-        std::condition_variable finished;
-        std::optional<Result> result;
-        bool givenUp = false;
-    };
-    const Clock::time_point start = Clock::now();
-    const Clock::time_point deadline = start + budget.Left();
-    if (budget.Left().count() <= 0) return std::nullopt;
-    auto shared = std::make_shared<Shared>();
-    std::thread([shared, run = std::move(run), whenLate = std::move(whenLate), deadline,
-                 server = QByteArray(cupsServer())] {
-        cupsSetServer(server.constData());
-        Result result = run(deadline);
-        {
-            const std::lock_guard lock(shared->mutex);
-            if (!shared->givenUp) {
-                shared->result = std::move(result);
-                shared->finished.notify_one();
-                return;
-            }
-        }
-        if (whenLate) whenLate(result);
-    }).detach();
-    std::unique_lock lock(shared->mutex);
-    const bool done = shared->finished.wait_until(lock, deadline, [&] { return shared->result.has_value(); });
-    budget.Spend(Clock::now() - start);
-    if (done) return std::move(shared->result);
-    shared->givenUp = true;
-    return std::nullopt;
-}
+// Made where it is used: an exchange's thread may still run while the
+// program's globals are torn down.
+QString OutOfTime() { return QStringLiteral("the print service did not answer in time"); }
 
 struct Destinations {
     cups_dest_t* list = nullptr;
@@ -135,6 +56,29 @@ struct Destinations {
 
 using Response = std::unique_ptr<ipp_t, void (*)(ipp_t*)>;
 
+// The requests below are built by hand and asked once over the exchange's
+// own connection. libcups' own way to a queue's media and to a job goes
+// through cupsCopyDestInfo (cupsCreateJob builds on it): it uses the same
+// connection, but answers a "busy" queue by sleeping and asking again, for
+// about 88 seconds in all, where no deadline of the connection is looked
+// at. Asked once, a "busy" answer fails the print instead.
+
+// How many queues the service lists, from the listing alone (cupsGetDests2
+// would first ask for the default queue too, a second wait on a slow
+// service).
+int QueueCount(http_t* http) {
+    ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    const Response response(cupsDoRequest(http, request, "/"), ippDelete);  // takes the request
+    int count = 0;
+    if (response && !LastRequestFailed())
+        for (ipp_attribute_t* name = ippFindAttribute(response.get(), "printer-name", IPP_TAG_NAME); name;
+             name = ippFindNextAttribute(response.get(), "printer-name", IPP_TAG_NAME))
+            ++count;
+    return count;
+}
+
 // A request about `queue` as the user: the queue's URI and resource.
 ipp_t* QueueRequest(ipp_op_t operation, const QByteArray& queue, QByteArray& resource) {
     resource = "/printers/" + queue;
@@ -146,9 +90,7 @@ ipp_t* QueueRequest(ipp_op_t operation, const QByteArray& queue, QByteArray& res
     return request;
 }
 
-// The queue's paper sizes with their margins, and its default resolution,
-// asked once over this connection: a "busy" answer fails it instead of
-// being waited out.
+// The queue's paper sizes with their margins, and its default resolution.
 Response PrinterAttributes(http_t* http, const QByteArray& queue) {
     QByteArray resource;
     ipp_t* request = QueueRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, queue, resource);
@@ -204,30 +146,31 @@ int DotsPerInch(ipp_t* attributes) {
     return units == IPP_RES_PER_INCH ? x : static_cast<int>(x * 2.54 + 0.5);
 }
 
-// Creates a job on `queue` over this connection alone; 0 when the queue
-// refused it or did not answer. (libcups' own job creation first looks the
-// queue up again over a connection without a deadline.)
-int CreateJob(http_t* http, const QByteArray& queue, const QString& title) {
+// Makes a job on `queue` that is held: it prints only once it is let go.
+// 0 when the queue refused it or did not answer.
+int CreateHeldJob(http_t* http, const QByteArray& queue, const QString& title) {
     QByteArray resource;
     ipp_t* request = QueueRequest(IPP_OP_CREATE_JOB, queue, resource);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.toUtf8().constData());
-    ipp_t* response = cupsDoRequest(http, request, resource.constData());  // takes the request
-    ipp_attribute_t* id = response ? ippFindAttribute(response, "job-id", IPP_TAG_INTEGER) : nullptr;
-    const int job = id && !LastRequestFailed() ? ippGetInteger(id, 0) : 0;
-    ippDelete(response);
-    return job;
+    ippAddString(request, IPP_TAG_JOB, IPP_TAG_KEYWORD, "job-hold-until", nullptr, "indefinite");
+    const Response response(cupsDoRequest(http, request, resource.constData()), ippDelete);  // takes the request
+    ipp_attribute_t* id = response ? ippFindAttribute(response.get(), "job-id", IPP_TAG_INTEGER) : nullptr;
+    return id && !LastRequestFailed() ? ippGetInteger(id, 0) : 0;
 }
 
 // Sends the document of `job`; false with `why` when it did not reach the
 // queue whole.
-bool SendDocument(http_t* http, const QByteArray& queue, int job, const QByteArray& pdf, QString& why) {
+bool SendDocument(const Connection& connection, const QByteArray& queue, int job, const QByteArray& pdf,
+                  QString& why) {
+    http_t* http = connection.get();
     if (cupsStartDocument(http, queue.constData(), job, "cards", CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE) {
         why = QStringLiteral("the queue did not take the document: ") + LastError();
         return false;
     }
     for (qsizetype at = 0; at < pdf.size(); at += kChunkBytes) {
         const qsizetype length = std::min<qsizetype>(kChunkBytes, pdf.size() - at);
-        if (cupsWriteRequestData(http, pdf.constData() + at, static_cast<size_t>(length)) != HTTP_STATUS_CONTINUE) {
+        if (!connection.GoesOn() ||
+            cupsWriteRequestData(http, pdf.constData() + at, static_cast<size_t>(length)) != HTTP_STATUS_CONTINUE) {
             why = QStringLiteral("the document could not be sent: ") + LastError();
             return false;
         }
@@ -239,27 +182,95 @@ bool SendDocument(http_t* http, const QByteArray& queue, int job, const QByteArr
     return true;
 }
 
-// Cancels a job that must not print (its document did not arrive whole, or
-// the print was given up), on a connection with a little time of its own:
-// the print's budget may be spent by then.
-void CancelJob(const QByteArray& queue, int job, QString& why) {
-    const Connection connection(Clock::now() + kCancelGrace);
-    if (connection && cupsCancelJob2(connection.get(), queue.constData(), job, 0) == IPP_STATUS_OK) return;
-    why += QStringLiteral("; the job could not be cancelled and may still print: ") + LastError();
+enum class Release { Done, Refused, Unanswered };
+
+// Lets the held `job` print.
+Release ReleaseJob(http_t* http, const QByteArray& queue, int job) {
+    QByteArray resource;
+    ipp_t* request = QueueRequest(IPP_OP_RELEASE_JOB, queue, resource);
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+    const Response response(cupsDoRequest(http, request, "/jobs/"), ippDelete);  // takes the request
+    if (!response) return Release::Unanswered;
+    return LastRequestFailed() ? Release::Refused : Release::Done;
+}
+
+// How far a job got: what must be undone when the print is given up.
+struct JobProgress {
+    int job = 0;         // made, and held
+    bool letGo = false;  // the release was sent
+};
+
+// Cancels a job that must not print, with a little time of its own: the
+// print's budget may be spent by then. A cancel that failed is added to
+// `why`, with what it means for the job.
+void CancelJob(const QByteArray& queue, const JobProgress& progress, QString& why) {
+    using Answer = std::pair<bool, QString>;  // cancelled, and the service's word
+    ServiceBudget grace(kCancelGrace);
+    const std::optional<Answer> answer =
+        Exchange<Answer>(grace, [queue, job = progress.job](Link& link, Clock::time_point deadline) -> Answer {
+            const Connection connection(deadline, &link);
+            if (!connection) return {false, LastError()};
+            const bool cancelled = cupsCancelJob2(connection.get(), queue.constData(), job, 0) == IPP_STATUS_OK;
+            return {cancelled, LastError()};
+        });
+    if (answer && answer->first) return;
+    why += QStringLiteral("; the job could not be cancelled (%1), %2")
+               .arg(answer ? answer->second : OutOfTime(),
+                    progress.letGo ? QStringLiteral("it may still print") : QStringLiteral("it stays held"));
 }
 
 struct Outcome {
     bool ok = false;
     QString why;
-    int job = 0;
+    JobProgress progress;
 };
+
+// One job's exchange: made held, its document sent whole, then let go only
+// while the caller still waits. What the caller must undo if it gives up is
+// recorded in `shared` under the link's lock as it happens.
+Outcome SendHeldJob(Link& link, Clock::time_point deadline, const QByteArray& queue, const QString& title,
+                    const QByteArray& document, JobProgress& shared) {
+    const Connection connection(deadline, &link);
+    Outcome outcome;
+    if (!connection) {
+        outcome.why = QStringLiteral("the print service cannot be reached: ") + LastError();
+        return outcome;
+    }
+    outcome.progress.job = CreateHeldJob(connection.get(), queue, title);
+    if (outcome.progress.job == 0) {
+        outcome.why = QStringLiteral("the queue refused the job: ") + LastError();
+        return outcome;
+    }
+    if (!link.WhileWaited([&] { shared = outcome.progress; })) {
+        // Made as the caller gave up, so it never learnt of the job; nobody
+        // is left to tell if this cancel fails, and the job stays held.
+        CancelJob(queue, outcome.progress, outcome.why);
+        return outcome;
+    }
+    if (!SendDocument(connection, queue, outcome.progress.job, document, outcome.why)) return outcome;
+    outcome.progress.letGo = true;
+    if (!link.WhileWaited([&] { shared = outcome.progress; })) return outcome;
+    switch (ReleaseJob(connection.get(), queue, outcome.progress.job)) {
+        case Release::Done:
+            outcome.ok = true;
+            break;
+        case Release::Refused:  // still held
+            outcome.progress.letGo = false;
+            outcome.why = QStringLiteral("the queue would not let the job print: ") + LastError();
+            break;
+        case Release::Unanswered:
+            outcome.why = QStringLiteral("the print service did not answer when the job was let go: ") + LastError();
+            break;
+    }
+    return outcome;
+}
 
 }  // namespace
 
 int Count(ServiceBudget& budget) {
-    const std::optional<int> count = Exchange<int>(budget, [](Clock::time_point deadline) {
-        const Connection connection(deadline);
-        return connection ? Destinations(connection.get()).count : 0;
+    const std::optional<int> count = Exchange<int>(budget, [](Link& link, Clock::time_point deadline) {
+        const Connection connection(deadline, &link);
+        return connection ? QueueCount(connection.get()) : 0;
     });
     return count.value_or(0);
 }
@@ -267,8 +278,8 @@ int Count(ServiceBudget& budget) {
 std::optional<Queue> DefaultQueue(ServiceBudget& budget, QString& why) {
     using Found = std::pair<std::optional<Queue>, QString>;
     const std::optional<Found> found =
-        Exchange<Found>(budget, [](Clock::time_point deadline) -> Found {
-            const Connection connection(deadline);
+        Exchange<Found>(budget, [](Link& link, Clock::time_point deadline) -> Found {
+            const Connection connection(deadline, &link);
             if (!connection) return {std::nullopt, QStringLiteral("the print service cannot be reached: ") + LastError()};
             const Destinations destinations(connection.get());
             cups_dest_t* dest = destinations.DefaultOrFirst();
@@ -276,7 +287,7 @@ std::optional<Queue> DefaultQueue(ServiceBudget& budget, QString& why) {
                 return {std::nullopt, LastRequestFailed()
                                           ? QStringLiteral("the print service did not answer: ") + LastError()
                                           : QStringLiteral("no printer is installed")};
-            if (!connection.TimeLeft()) return {std::nullopt, kOutOfTime};
+            if (!connection.GoesOn()) return {std::nullopt, OutOfTime()};
             const Response attributes = PrinterAttributes(connection.get(), dest->name);
             if (!attributes)
                 return {std::nullopt, QStringLiteral("the printer's capabilities are unknown: ") + LastError()};
@@ -284,55 +295,37 @@ std::optional<Queue> DefaultQueue(ServiceBudget& budget, QString& why) {
                     QString()};
         });
     if (!found) {
-        why = kOutOfTime;
+        why = OutOfTime();
         return std::nullopt;
     }
     why = found->second;
     return found->first;
 }
 
-bool SubmitPdf(const QString& queue, const QString& title, QIODevice& pdf, ServiceBudget& budget, QString& why) {
+Sent SubmitPdf(const QString& queue, const QString& title, QIODevice& pdf, ServiceBudget& budget, QString& why) {
     // The exchange may outlive this call: it gets a copy of the document.
     if (!pdf.seek(0)) {
         why = QStringLiteral("the document cannot be read: ") + pdf.errorString();
-        return false;
+        return Sent::Failed;
     }
     const QByteArray document = pdf.readAll();
     if (document.size() != pdf.size()) {
         why = QStringLiteral("the document cannot be read: ") + pdf.errorString();
-        return false;
+        return Sent::Failed;
     }
     const QByteArray name = queue.toUtf8();
-    const std::optional<Outcome> outcome = Exchange<Outcome>(
-        budget,
-        [name, title, document](Clock::time_point deadline) -> Outcome {
-            Outcome outcome;
-            {
-                const Connection connection(deadline);
-                if (!connection) return {false, QStringLiteral("the print service cannot be reached: ") + LastError()};
-                outcome.job = CreateJob(connection.get(), name, title);
-                if (outcome.job == 0) return {false, QStringLiteral("the queue refused the job: ") + LastError()};
-                if (!connection.TimeLeft())
-                    outcome.why = kOutOfTime;
-                else
-                    outcome.ok = SendDocument(connection.get(), name, outcome.job, document, outcome.why);
-            }
-            // The half-sent request dies with its connection; the job goes
-            // on a fresh one.
-            if (!outcome.ok) CancelJob(name, outcome.job, outcome.why);
-            return outcome;
-        },
-        // The window has told the user that the print failed.
-        [name](const Outcome& late) {
-            QString why;
-            if (late.ok) CancelJob(name, late.job, why);
+    auto progress = std::make_shared<JobProgress>();
+    std::optional<Outcome> outcome = Exchange<Outcome>(
+        budget, [name, title, document, progress](Link& link, Clock::time_point deadline) {
+            return SendHeldJob(link, deadline, name, title, document, *progress);
         });
-    if (!outcome) {
-        why = kOutOfTime;
-        return false;
-    }
+    // Given up: the job got as far as the exchange recorded before that.
+    if (!outcome) outcome = Outcome{false, OutOfTime(), *progress};
+    if (outcome->ok) return Sent::Accepted;
     why = outcome->why;
-    return outcome->ok;
+    if (outcome->progress.job == 0) return Sent::Failed;
+    CancelJob(name, outcome->progress, why);
+    return outcome->progress.letGo ? Sent::MayPrint : Sent::Failed;
 }
 
 }  // namespace platform::printer_queue

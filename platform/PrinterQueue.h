@@ -8,10 +8,10 @@ class QIODevice;
 
 // The system's print service (CUPS). Every exchange with it runs on a
 // thread and a connection of its own, and the caller waits for it only
-// until the print's budget is spent, so
-// that a service that never answers, stops reading half-way, answers
-// "busy" or trickles its answer cannot hold the window for more than a few
-// seconds.
+// until the print's budget is spent, so that a service that never answers,
+// stops reading half-way, answers "busy" or trickles its answer cannot hold
+// the window for more than a few seconds. An exchange the caller gives up
+// has its connection cut, so its thread ends at once too.
 namespace platform::printer_queue {
 
 // How long one print may wait for the service over all its exchanges (the
@@ -49,11 +49,24 @@ struct Queue {
 // `why` set, when there is none or the service failed.
 std::optional<Queue> DefaultQueue(ServiceBudget& budget, QString& why);
 
+// What became of a document sent to a queue.
+enum class Sent {
+    // The queue took the whole document and let the job print.
+    Accepted,
+    // It does not print: the job was never made, or it was made held and
+    // is cancelled (or, where even the cancel failed, stays held).
+    Failed,
+    // The job was let go but the service did not say in time that it took
+    // that; it was cancelled after, yet it may still print.
+    MayPrint,
+};
+
 // Sends the PDF document `pdf` (read from its start to its end) to `queue`
-// as one job named `title`. True once the queue has accepted the whole
-// document. Otherwise `why` says what failed and a job already created for
-// it is cancelled, so that nothing half-sent is printed (the cancel has a
-// second of its own; when it fails, `why` says the job may still print).
-bool SubmitPdf(const QString& queue, const QString& title, QIODevice& pdf, ServiceBudget& budget, QString& why);
+// as one job named `title`. The job is made held, and let go to print only
+// once the queue has the whole document and while the caller still waits;
+// otherwise it is cancelled as soon as the caller stops waiting. Unless the
+// job was accepted, `why` says what failed, and a cancel that failed too
+// (the cancel has a second of its own beyond the budget).
+Sent SubmitPdf(const QString& queue, const QString& title, QIODevice& pdf, ServiceBudget& budget, QString& why);
 
 }  // namespace platform::printer_queue

@@ -37,8 +37,11 @@ namespace {
 using platform::Printer;
 
 const QString kMark = QStringLiteral("●");
-// Our own word for a print that failed: the window stays as it was.
+// Our own words for a print that failed: the window stays as it was.
 const QString kPrintFailed = QStringLiteral("印刷できませんでした。プリンターの状態を確かめてください。");
+// The job was let go to the printer, but the service did not confirm it.
+const QString kMayStillPrint = QStringLiteral(
+    "印刷できたか確かめられませんでした。カードが後から印刷されることがあります。プリンターの状態を確かめてください。");
 
 void PrintAt(Printer& printer, cards::CardText at, const QString& text) {
     printer.SetCurrentX(at.x);
@@ -96,7 +99,7 @@ void frmGakushuGrid::WordDataPrint(const platform::printer_queue::ServiceBudget&
         PrintAt(printer, cards::FrontMark(row - first), kMark);
         PrintAt(printer, cards::BackMark(row - first), kMark);
     }
-    if (!printer.EndDoc()) MsgBox(kPrintFailed, MsgBoxButtons::Ok, kAppTitle);
+    if (!printer.EndDoc()) MsgBox(printer.MayStillPrint() ? kMayStillPrint : kPrintFailed, MsgBoxButtons::Ok, kAppTitle);
 }
 
 }  // namespace tolvik

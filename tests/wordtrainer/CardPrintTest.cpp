@@ -3,6 +3,7 @@
 // poppler-utils and compared with the card sheet's table.
 
 #include "CardSheetCheck.h"
+#include "FakePrintService.h"
 #include "FileSizeLimit.h"
 #include "PdfPage.h"
 #include "common/TestSupport.h"
@@ -14,17 +15,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
-#include <QRegularExpression>
-#include <QtEndian>
-#include <atomic>
 #include <chrono>
-#include <functional>
 #include <cups/cups.h>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 using namespace testing_support;
@@ -41,6 +34,8 @@ namespace {
 const QString kQuestion = QStringLiteral("一覧表の単語のカードをプリントしますか？");
 const QString kNoPrinter = QStringLiteral("プリンターが見つかりません。");
 const QString kPrintFailed = QStringLiteral("印刷できませんでした。プリンターの状態を確かめてください。");
+const QString kMayStillPrint = QStringLiteral(
+    "印刷できたか確かめられませんでした。カードが後から印刷されることがあります。プリンターの状態を確かめてください。");
 
 // A word and a gloss long enough to run past the cut lines of their cards,
 // yet within the paper.
@@ -134,9 +129,9 @@ TEST_P(CardSlotTest, EachWordOnItsCardsOnOneSheet) {
 
     ASSERT_TRUE(QFile::exists(pdfPath));
     EXPECT_EQ(pdf::Pages(pdfPath), 1);
-    const QSizeF page = pdf::PageSizeMm(pdfPath);
-    EXPECT_NEAR(page.width(), 297, 0.5);  // A4 landscape
-    EXPECT_NEAR(page.height(), 210, 0.5);
+    const QSizeF paper = pdf::PageSizeMm(pdfPath);
+    EXPECT_NEAR(paper.width(), 210, 0.5);  // A4, the landscape sheet turned on it
+    EXPECT_NEAR(paper.height(), 297, 0.5);
 
     std::vector<Placed> expected;
     for (int n = 0; n < c.printed; ++n)
@@ -175,7 +170,7 @@ TEST_F(CardPrintTest, LongTextsRunPastTheCutLinesOnOneLine) {
     for (int n = 1; n < 3; ++n)
         for (const Placed& p : CardTexts(n, WordOf(1 + n), GlossOf(1 + n))) expected.push_back(p);
     ExpectExactly(expected, pdfPath);
-    for (const pdf::Word& w : pdf::Words(pdfPath)) {
+    for (const pdf::Word& w : pdf::Words(pdf::SheetOf(pdfPath).Path())) {
         const double cutLine = w.xMin < 77 ? 77 : 224;  // front in column 1, back in column 3
         if (w.text == kLongWord || w.text == kLongGloss) {
             EXPECT_GT(w.xMax, cutLine + 10) << w.text.toStdString() << " runs past the cut line";
@@ -196,8 +191,9 @@ TEST_F(CardPrintTest, CutLinesAreFourPrinterDotsWide) {
             dark += qGray(across ? image.pixel(i, image.height() / 2) : image.pixel(image.width() / 2, i)) < 128;
         return dark;
     };
-    EXPECT_EQ(darkRun(pdf::RenderArea(pdfPath, kPrinterDpi, QRectF(75, 90, 4, 2)), true), 4);   // x = 77
-    EXPECT_EQ(darkRun(pdf::RenderArea(pdfPath, kPrinterDpi, QRectF(100, 97, 2, 8)), false), 4);  // y = 101
+    const pdf::SheetOf sheet(pdfPath);
+    EXPECT_EQ(darkRun(pdf::RenderArea(sheet.Path(), kPrinterDpi, QRectF(75, 90, 4, 2)), true), 4);   // x = 77
+    EXPECT_EQ(darkRun(pdf::RenderArea(sheet.Path(), kPrinterDpi, QRectF(100, 97, 2, 8)), false), 4);  // y = 101
 }
 
 TEST_F(CardPrintTest, TheJapaneseFontIsEmbedded) {
@@ -208,11 +204,17 @@ TEST_F(CardPrintTest, TheJapaneseFontIsEmbedded) {
     for (const QString& line : fonts) EXPECT_TRUE(line.contains(" yes ")) << line.toStdString();
 }
 
+// Margins of the paper, each its own: left 6, top 4, right 8, bottom 10 mm.
+// The sheet lies turned a quarter to the left, so its top-left corner is at
+// the paper's bottom-left corner of the printable area: 10 mm in from the
+// sheet's left edge (the paper's bottom) and 6 mm down from its top (the
+// paper's left edge).
 TEST_F(CardPrintTest, PositionsCountFromThePrintableAreasCorner) {
-    Printer::PrintToPdfForTest(pdfPath, QMarginsF(6, 4, 6, 4));
+    Printer::PrintToPdfForTest(pdfPath, QMarginsF(6, 4, 8, 10));
     List(1);
     PressPrint(MsgBoxResult::Yes);
-    ExpectExactly(CardTexts(0, WordOf(1), GlossOf(1)), pdfPath, QPointF(6, 4));
+    ExpectExactly(CardTexts(0, WordOf(1), GlossOf(1)), pdfPath, QPointF(10, 6));
+    ExpectCutLines(pdfPath, QPointF(10, 6));
 }
 
 TEST_F(CardPrintTest, AnEmptyListIsAskedAboutButPrintsNothing) {
@@ -262,52 +264,43 @@ TEST_F(CardPrintTest, AFullDiskOfTheFilePrinterIsTold) {
     ExpectFailureToldAndWindowUsable();
 }
 
-// A print service on a Unix socket that serves each connection it takes
-// with `serve`, on a thread of its own; each connection stays open until
-// the test ends.
-class FakePrintService {
+using fake_print::Queue;
+using namespace std::chrono_literals;
+
+// While it lives, the print server is named as a user names it, by the
+// environment (CUPS_SERVER).
+class ServerNamed {
 public:
-    using Serve = std::function<void(int fd, const std::atomic<bool>& ending)>;
-    FakePrintService(const QString& socketPath, Serve serve) : serve_(std::move(serve)) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray path = socketPath.toLocal8Bit();
-        EXPECT_LT(path.size(), static_cast<qsizetype>(sizeof address.sun_path));
-        std::copy(path.begin(), path.end(), address.sun_path);
-        listener_ = socket(AF_UNIX, SOCK_STREAM, 0);
-        EXPECT_EQ(bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        EXPECT_EQ(listen(listener_, 16), 0);
-        taker_ = std::thread([this] {
-            for (int fd; (fd = accept(listener_, nullptr, nullptr)) >= 0;) {
-                fds_.push_back(fd);
-                ++taken_;
-                servers_.emplace_back([this, fd] { serve_(fd, ending_); });
-            }
-        });
+    explicit ServerNamed(const QString& address) : before_(qgetenv("CUPS_SERVER")) {
+        qputenv("CUPS_SERVER", address.toLocal8Bit());
+        cupsSetServer(nullptr);  // libcups reads the environment again
     }
-    ~FakePrintService() {
-        ending_ = true;
-        shutdown(listener_, SHUT_RDWR);
-        taker_.join();
-        for (int fd : fds_) shutdown(fd, SHUT_RDWR);
-        for (std::thread& server : servers_) server.join();
-        for (int fd : fds_) close(fd);
-        close(listener_);
+    ~ServerNamed() {
+        qputenv("CUPS_SERVER", before_);
+        cupsSetServer(nullptr);
     }
-    int Taken() const { return taken_; }
 
 private:
-    Serve serve_;
-    int listener_ = -1;
-    std::atomic<bool> ending_ = false;
-    std::atomic<int> taken_ = 0;
-    std::thread taker_;
-    std::vector<int> fds_;  // only the taker touches these two until it has ended
-    std::vector<std::thread> servers_;
+    const QByteArray before_;
 };
 
-// Takes every connection and never answers, nor reads what it is sent.
-void NeverAnswer(int, const std::atomic<bool>&) {}
+// A print server named with a port of its own ("host:port") is reached on
+// that port by every exchange, and the job prints there.
+TEST_F(CardPrintTest, APrintServerOnAPortOfItsOwnIsReached) {
+    Printer::PrintToPdfForTest({});
+    Queue queue;
+    const fake_print::Service server(queue.Serve());
+    ASSERT_TRUE(server.Address().startsWith("127.0.0.1:")) << server.Address().toStdString();
+    List(5);
+    {
+        const ServerNamed named(server.Address());
+        PressPrint(MsgBoxResult::Yes);
+    }
+    ExpectAskedOnly();
+    const std::vector<Queue::Job> jobs = queue.Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_TRUE(jobs[0].printed);
+}
 
 class SilentPrintServiceTest : public CardPrintTest {
 protected:
@@ -339,7 +332,7 @@ protected:
 
     // Started before the window opens, so that its first connection would
     // be seen.
-    FakePrintService service{dir.File("cups.sock"), NeverAnswer};
+    fake_print::Service service{dir.File("cups.sock"), fake_print::NeverAnswer};
 };
 
 TEST_F(SilentPrintServiceTest, NeverHoldsTheWindow) {
@@ -348,123 +341,116 @@ TEST_F(SilentPrintServiceTest, NeverHoldsTheWindow) {
     EXPECT_GE(service.Taken(), 1) << "the printers were asked for";
 }
 
-// One HTTP request's IPP body; empty when the connection ends first.
-QByteArray ReadIppRequest(int fd) {
-    QByteArray data;
-    char buffer[4096];
-    const auto more = [&] {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got > 0) data.append(buffer, got);
-        return got > 0;
-    };
-    while (!data.contains("\r\n\r\n"))
-        if (!more()) return {};
-    const qsizetype bodyStart = data.indexOf("\r\n\r\n") + 4;
-    const QByteArray header = data.left(bodyStart).toLower();
-    if (header.contains("expect: 100-continue")) send(fd, "HTTP/1.1 100 Continue\r\n\r\n", 25, MSG_NOSIGNAL);
-    static const QRegularExpression lengthField(QStringLiteral("content-length: *(\\d+)"));
-    const qsizetype length = lengthField.match(QString::fromLatin1(header)).captured(1).toLongLong();
-    while (data.size() < bodyStart + length)
-        if (!more()) return {};
-    return data.mid(bodyStart, length);
+// Every answer of the queue takes `delay`.
+Queue::Delays EveryAnswerAfter(std::chrono::milliseconds delay) {
+    Queue::Delays delays;
+    for (ipp_op_t operation : {IPP_OP_CUPS_GET_PRINTERS, IPP_OP_CUPS_GET_DEFAULT, IPP_OP_GET_PRINTER_ATTRIBUTES,
+                               IPP_OP_CREATE_JOB, IPP_OP_SEND_DOCUMENT, IPP_OP_RELEASE_JOB, IPP_OP_CANCEL_JOB})
+        delays[operation] = delay;
+    return delays;
 }
 
-// An IPP answer to `request` over HTTP/1.1, with `status` and, when
-// `printer` is set, one printer of that name.
-QByteArray IppAnswer(const QByteArray& request, ipp_status_t status, const char* printer = nullptr) {
-    ipp_t* response = ippNew();
-    ippSetVersion(response, 2, 0);
-    ippSetStatusCode(response, status);
-    ippSetRequestId(response, qFromBigEndian<qint32>(request.constData() + 4));
-    ippAddString(response, IPP_TAG_OPERATION, IPP_TAG_CHARSET, "attributes-charset", nullptr, "utf-8");
-    ippAddString(response, IPP_TAG_OPERATION, IPP_TAG_LANGUAGE, "attributes-natural-language", nullptr, "en");
-    if (printer) {
-        ippAddSeparator(response);
-        ippAddString(response, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr, printer);
-        ippAddString(response, IPP_TAG_PRINTER, IPP_TAG_URI, "printer-uri-supported", nullptr,
-                     "ipp://localhost/printers/Busy");
-        ippAddInteger(response, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state", IPP_PSTATE_IDLE);
-        ippAddInteger(response, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-type", CUPS_PRINTER_LOCAL);
-    }
-    QByteArray body;
-    ippWriteIO(
-        &body,
-        [](void* to, ipp_uchar_t* bytes, size_t n) -> ssize_t {
-            static_cast<QByteArray*>(to)->append(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(n));
-            return static_cast<ssize_t>(n);
-        },
-        1, nullptr, response);
-    ippDelete(response);
-    return "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " + QByteArray::number(body.size()) +
-           "\r\n\r\n" + body;
-}
-
-bool IsListing(const QByteArray& request) {
-    return qFromBigEndian<quint16>(request.constData() + 2) == IPP_OP_CUPS_GET_PRINTERS;
-}
-
-// Lists one printer, and answers every other request "busy".
-void AnswerBusy(int fd, const std::atomic<bool>&) {
-    for (QByteArray request; !(request = ReadIppRequest(fd)).isEmpty();) {
-        const QByteArray answer = IsListing(request) ? IppAnswer(request, IPP_STATUS_OK, "Busy")
-                                          : IppAnswer(request, IPP_STATUS_ERROR_BUSY);
-        if (send(fd, answer.constData(), answer.size(), MSG_NOSIGNAL) != answer.size()) return;
-    }
-}
-
-// Answers a byte every 50 ms, an answer that never ends: an HTTP header
-// promising a long body, then the IPP answer, then zeros.
-void Trickle(int fd, const QByteArray& request, const std::atomic<bool>& ending) {
-    const QByteArray answer = IppAnswer(request, IPP_STATUS_OK, "Busy");
-    const QByteArray endless = "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: 100000000\r\n\r\n" +
-                               answer.mid(answer.indexOf("\r\n\r\n") + 4);
-    for (qsizetype at = 0; !ending; ++at) {
-        const char byte = at < endless.size() ? endless[at] : '\0';
-        if (send(fd, &byte, 1, MSG_NOSIGNAL) != 1) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-}
-
-// Trickles its answer to every request, the printer listing too.
-void TrickleEverything(int fd, const std::atomic<bool>& ending) {
-    const QByteArray request = ReadIppRequest(fd);
-    if (!request.isEmpty()) Trickle(fd, request, ending);
-}
-
-// Lists one printer as AnswerBusy does, then trickles its answer to the
-// questions about that printer and to a job.
-void TrickleAfterListing(int fd, const std::atomic<bool>& ending) {
-    for (QByteArray request; !(request = ReadIppRequest(fd)).isEmpty();) {
-        const quint16 operation = qFromBigEndian<quint16>(request.constData() + 2);
-        if (operation == IPP_OP_GET_PRINTER_ATTRIBUTES || operation == IPP_OP_CREATE_JOB)
-            return Trickle(fd, request, ending);
-        const QByteArray answer = IsListing(request) ? IppAnswer(request, IPP_STATUS_OK, "Busy")
-                                                     : IppAnswer(request, IPP_STATUS_ERROR_BUSY);
-        if (send(fd, answer.constData(), answer.size(), MSG_NOSIGNAL) != answer.size()) return;
-    }
-}
+// What became of the job at the service.
+enum class JobEnd {
+    NonePrinted,  // none was let go, none printed
+    Cancelled,    // one, held, never let go, and cancelled
+    LetGo,        // one, let go: it may have printed
+};
 
 struct MisbehavingService {
     const char* name;
-    FakePrintService::Serve serve;
-    QString message;  // what the window says
+    fake_print::Service::Serve serve;  // a service of its own, or else
+    Queue::Delays delays;              // a queue that answers late as given
+    QString message;                   // what the window says
+    JobEnd job = JobEnd::NonePrinted;
 };
 
 class MisbehavingPrintServiceTest : public SilentPrintServiceTest,
-                                    public ::testing::WithParamInterface<MisbehavingService> {};
+                                    public ::testing::WithParamInterface<MisbehavingService> {
+protected:
+    // Every connection the service took is closed by the program soon after
+    // the window's answer: no given-up exchange lives on.
+    static void ExpectAllClosedSoon(const fake_print::Service& service) {
+        QElapsedTimer clock;
+        clock.start();
+        while (service.Open() > 0 && clock.elapsed() < 2000) QTest::qWait(20);
+        EXPECT_EQ(service.Open(), 0) << "connections left open by given-up exchanges";
+    }
+    static void ExpectJobEnd(JobEnd end, const std::vector<Queue::Job>& jobs) {
+        if (end != JobEnd::NonePrinted) {
+            ASSERT_EQ(jobs.size(), 1u);
+        }
+        for (const Queue::Job& job : jobs) {
+            EXPECT_EQ(job.letGo, end == JobEnd::LetGo);
+            if (end != JobEnd::LetGo) {
+                EXPECT_FALSE(job.printed);
+            }
+            if (end == JobEnd::Cancelled) {
+                EXPECT_TRUE(job.held && job.cancelled);
+            }
+        }
+    }
+};
 
 // Whatever the service does, the print gives up within seconds of the
-// answer, says so, and the window takes input again.
+// answer, says so, leaves no connection behind, and nothing prints that
+// the window said had failed.
 TEST_P(MisbehavingPrintServiceTest, NeverHoldsTheWindow) {
-    const FakePrintService misbehaving(dir.File("misbehaving.sock"), GetParam().serve);
-    cupsSetServer(dir.File("misbehaving.sock").toLocal8Bit().constData());
-    ExpectToldWithinSeconds(GetParam().message);
+    const MisbehavingService& row = GetParam();
+    Queue queue(row.delays);
+    const fake_print::Service misbehaving(dir.File("misbehaving.sock"), row.serve ? row.serve : queue.Serve());
+    cupsSetServer(misbehaving.Address().toLocal8Bit().constData());
+    ExpectToldWithinSeconds(row.message);
+    ExpectAllClosedSoon(misbehaving);
+    ExpectJobEnd(row.job, queue.Jobs());
 }
 
-INSTANTIATE_TEST_SUITE_P(Services, MisbehavingPrintServiceTest,
-                         ::testing::Values(MisbehavingService{"Busy", AnswerBusy, kPrintFailed},
-                                           MisbehavingService{"TrickleEverything", TrickleEverything, kNoPrinter},
-                                           MisbehavingService{"TrickleAfterListing", TrickleAfterListing, kPrintFailed}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Services, MisbehavingPrintServiceTest,
+    ::testing::Values(
+        MisbehavingService{"Busy", fake_print::AnswerBusy, {}, kPrintFailed},
+        MisbehavingService{"TrickleEverything", fake_print::TrickleEverything, {}, kNoPrinter},
+        MisbehavingService{"TrickleAfterListing", fake_print::TrickleAfterListing, {}, kPrintFailed},
+        // The printers are counted in 2.5 s; the rest of the print has what
+        // is left of its 3 s, so the window answers at about 3 s, within 5 s,
+        // where a time of its own for each step would take 5.5 s or more.
+        MisbehavingService{"EveryAnswerAfter2500ms", nullptr, EveryAnswerAfter(2500ms), kPrintFailed},
+        // The queue takes the document at once but says so only after the
+        // print's time is up: the held job is cancelled.
+        MisbehavingService{
+            "AcceptsTheJobAfterTheDeadline", nullptr, {{IPP_OP_SEND_DOCUMENT, 6s}}, kPrintFailed, JobEnd::Cancelled},
+        // The job was let go, but whether the queue took that comes too late.
+        MisbehavingService{
+            "AnswersTheReleaseAfterTheDeadline", nullptr, {{IPP_OP_RELEASE_JOB, 6s}}, kMayStillPrint, JobEnd::LetGo}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The failure's detail keeps a cancel that failed, and what that means for
+// the job.
+TEST_F(SilentPrintServiceTest, AFailedCancelIsInTheFailuresDetail) {
+    struct Case {
+        const char* name;
+        Queue::Delays delays;
+        QString fate;
+        bool mayStillPrint;
+    };
+    for (const Case& c :
+         {Case{"the document taken late, the cancel never answered",
+               {{IPP_OP_SEND_DOCUMENT, 6s}, {IPP_OP_CANCEL_JOB, 6s}},
+               "it stays held",
+               false},
+          Case{"the release answered late, the job printed", {{IPP_OP_RELEASE_JOB, 6s}}, "it may still print", true}}) {
+        SCOPED_TRACE(c.name);
+        Queue queue(c.delays);
+        const fake_print::Service late(dir.File(QStringLiteral("late-%1.sock").arg(c.mayStillPrint)), queue.Serve());
+        cupsSetServer(late.Address().toLocal8Bit().constData());
+        Printer printer;
+        printer.SetOrientation(platform::PrinterOrientation::Landscape);
+        printer.Line(0, 0, 290, 0);
+        EXPECT_FALSE(printer.EndDoc());
+        EXPECT_TRUE(printer.ErrorText().contains("the job could not be cancelled")) << printer.ErrorText().toStdString();
+        EXPECT_TRUE(printer.ErrorText().contains(c.fate)) << printer.ErrorText().toStdString();
+        EXPECT_EQ(printer.MayStillPrint(), c.mayStillPrint);
+    }
+}
 
 }  // namespace

@@ -39,8 +39,9 @@ int PointsOf(const pdf::Word& word, const std::vector<pdf::SizedText>& sized) {
 }  // namespace
 
 void ExpectExactly(const std::vector<Placed>& expected, const QString& pdfPath, QPointF origin) {
-    std::vector<pdf::Word> words = pdf::Words(pdfPath);
-    const std::vector<pdf::SizedText> sized = pdf::SizedTexts(pdfPath);
+    const pdf::SheetOf sheet(pdfPath);
+    std::vector<pdf::Word> words = pdf::Words(sheet.Path());
+    const std::vector<pdf::SizedText> sized = pdf::SizedTexts(sheet.Path());
     for (const Placed& want : expected) {
         const auto found = std::find_if(words.begin(), words.end(), [&](const pdf::Word& w) {
             return w.text == want.text && std::abs(w.xMin - origin.x() - want.x) <= kToleranceMm &&
@@ -61,10 +62,17 @@ void ExpectExactly(const std::vector<Placed>& expected, const QString& pdfPath, 
 
 void ExpectCutLines(const QString& pdfPath, QPointF origin) {
     constexpr int kDots = 4;
-    const QImage page = pdf::Render(pdfPath, kDots);
-    const auto dark = [&](double x, double y) { return pdf::DarkNear(page, kDots, origin.x() + x, origin.y() + y); };
-    // Below a printable area that starts lower, the lines run off the paper.
+    ExpectCutLines(pdf::RenderSheet(pdfPath, kDots), kDots, origin);
+}
+
+void ExpectCutLines(const QImage& sheet, int dotsPerMm, QPointF origin) {
+    const auto dark = [&](double x, double y) {
+        return pdf::DarkNear(sheet, dotsPerMm, origin.x() + x, origin.y() + y);
+    };
+    // From a printable area that starts further in, the lines run off the
+    // paper.
     const double bottom = std::min(209.0, 209.0 - origin.y());
+    const double right = std::min(289.5, 296.0 - origin.x());
     for (double x : {77.0, 154.0, 224.0}) {
         int gaps = 0;
         for (double y = 1; y < bottom; y += 0.5) gaps += !dark(x, y);
@@ -73,9 +81,9 @@ void ExpectCutLines(const QString& pdfPath, QPointF origin) {
     for (int i = 1; i <= 7; ++i) {
         const double y = 26.0 * i - 3;
         int gaps = 0;
-        for (double x = 1; x < 289.5; x += 0.5) gaps += !dark(x, y);
+        for (double x = 1; x < right; x += 0.5) gaps += !dark(x, y);
         EXPECT_EQ(gaps, 0) << "horizontal line at y = " << y;
-        EXPECT_FALSE(dark(292, y)) << "the line at y = " << y << " ends at 290 mm";
+        if (origin.x() + 292 < 297) EXPECT_FALSE(dark(292, y)) << "the line at y = " << y << " ends at 290 mm";
     }
 }
 

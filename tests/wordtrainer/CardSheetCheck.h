@@ -1,11 +1,13 @@
 #pragma once
+#include <QImage>
 #include <QPointF>
 #include <QString>
 #include <vector>
 
 // Checks of a printed card sheet against the card sheet's table, read back
-// from the PDF (millimetres; `origin` is the printable area's corner on
-// the page).
+// from a PDF of the paper, on which the sheet lies turned a quarter to the
+// left (millimetres on the sheet turned back; `origin` is the printable
+// area's corner there).
 namespace card_sheet {
 
 struct Placed {
@@ -23,7 +25,9 @@ std::vector<Placed> CardTexts(int n, const QString& word, const QString& gloss);
 void ExpectExactly(const std::vector<Placed>& expected, const QString& pdfPath, QPointF origin = {});
 
 // Three vertical cut lines down to the paper's bottom, seven horizontal ones
-// from the left edge to 290 mm, counted from `origin`.
+// from the left edge to 290 mm, counted from `origin`: on the PDF of the
+// paper, or on the sheet rendered at `dotsPerMm`.
 void ExpectCutLines(const QString& pdfPath, QPointF origin = {});
+void ExpectCutLines(const QImage& sheet, int dotsPerMm, QPointF origin);
 
 }  // namespace card_sheet

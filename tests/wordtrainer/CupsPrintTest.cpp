@@ -1,10 +1,11 @@
 // Word card printing through a real print service: a private CUPS
-// scheduler with two cups-pdf queues, one that prints on the whole sheet
-// (cups-pdf's own printer description) and one whose description leaves
-// margins. The print button of the real trainer window is pressed; what the
-// queue took is read back from the scheduler's own spool, and the PDF that
-// cups-pdf writes proves that a page came out. Where the scheduler cannot
-// start, the tests fail with the reason.
+// scheduler with three cups-pdf queues, one that prints on the whole sheet
+// (cups-pdf's own printer description) and two whose descriptions leave
+// margins, each its own, and turn a landscape page opposite ways. The print
+// button of the real trainer window is pressed; what the queue took is read
+// back from the scheduler's own spool, and the PDF that cups-pdf writes is
+// the paper that came out. Where the scheduler cannot start, the tests fail
+// with the reason.
 
 #include "CardSheetCheck.h"
 #include "FileSizeLimit.h"
@@ -39,7 +40,10 @@ namespace {
 
 const QString kWholeSheet = QStringLiteral("CardPDF");
 const QString kWithMargins = QStringLiteral("CardMargins");
-// The printable area of A4 on the queue with margins, as a printer
+// Turns a landscape page a quarter to the right, where the others turn it
+// to the left.
+const QString kTurnsRight = QStringLiteral("CardMinus90");
+// The printable area of A4 on the queues with margins, as a printer
 // description gives it: points from the paper's bottom-left corner (left
 // 18, bottom 12, right 25, top 16 points of margin).
 const QString kMarginArea = QStringLiteral("18 12 570 826");
@@ -64,30 +68,44 @@ bool Complete(const QString& path) {
 // The scheduler's copies of its jobs' documents ("d<job>-001").
 QStringList JobFiles(const QString& spool) { return QDir(spool).entryList({"d*-001"}, QDir::Files); }
 
-// The printable area of A4 in a printer description ("*ImageableArea A4"),
-// as the corner of a landscape page: the print service turns a landscape
-// page a quarter to the left on the paper, so the page's top edge lies
-// along the paper's left edge and its left edge along the paper's bottom.
-QPointF LandscapeOriginMm(const QString& ppdPath) {
+QString PpdText(const QString& ppdPath) {
     QFile ppd(ppdPath);
     EXPECT_TRUE(ppd.open(QIODevice::ReadOnly)) << ppdPath.toStdString();
+    return QString::fromLatin1(ppd.readAll());
+}
+
+// The printable area of A4 in a printer description ("*ImageableArea A4"),
+// as the corner of the sheet: the sheet lies on the paper turned a quarter
+// to the left, so its top edge lies along the paper's left edge and its
+// left edge along the paper's bottom.
+QPointF SheetOriginMm(const QString& ppdPath) {
     static const QRegularExpression area(
         QStringLiteral(R"re(^\*ImageableArea A4/[^:]*:\s*"([\d.]+) ([\d.]+) [\d.]+ [\d.]+")re"),
         QRegularExpression::MultilineOption);
-    const auto m = area.match(QString::fromLatin1(ppd.readAll()));
+    const auto m = area.match(PpdText(ppdPath));
     EXPECT_TRUE(m.hasMatch()) << "no A4 printable area in " << ppdPath.toStdString();
     return QPointF(m.captured(2).toDouble(), m.captured(1).toDouble()) * kMmPerPoint;
 }
 
-// The scheduler's copy of cups-pdf's description with another A4 area.
-QString WithA4Area(const QString& ppdPath, const QString& area) {
-    QFile ppd(ppdPath);
-    EXPECT_TRUE(ppd.open(QIODevice::ReadOnly)) << ppdPath.toStdString();
-    QString text = QString::fromLatin1(ppd.readAll());
+// Which way the queue turns a landscape page, as its description says.
+QString LandscapeTurn(const QString& ppdPath) {
+    static const QRegularExpression turn(QStringLiteral(R"re(^\*LandscapeOrientation:\s*(\w+))re"),
+                                         QRegularExpression::MultilineOption);
+    return turn.match(PpdText(ppdPath)).captured(1);
+}
+
+// The scheduler's copy of cups-pdf's description with another A4 area and
+// a landscape page turned `turn` ("Plus90" or "Minus90").
+QString WithA4Area(const QString& ppdPath, const QString& area, const QString& turn = QStringLiteral("Plus90")) {
+    QString text = PpdText(ppdPath);
     static const QRegularExpression a4(QStringLiteral(R"re(^(\*ImageableArea A4/[^:]*:\s*)"[^"]*")re"),
                                        QRegularExpression::MultilineOption);
+    static const QRegularExpression landscape(QStringLiteral(R"re(^\*LandscapeOrientation:.*$)re"),
+                                              QRegularExpression::MultilineOption);
     EXPECT_TRUE(text.contains(a4));
-    return text.replace(a4, QStringLiteral("\\1\"%1\"").arg(area));
+    EXPECT_TRUE(text.contains(landscape));
+    return text.replace(a4, QStringLiteral("\\1\"%1\"").arg(area))
+        .replace(landscape, QStringLiteral("*LandscapeOrientation: ") + turn);
 }
 
 struct Job {
@@ -106,6 +124,10 @@ protected:
         const QString marginPpd = ppdDir.filePath("margins.ppd");
         WriteBytes(marginPpd, WithA4Area(cups->PpdPath(kWholeSheet), kMarginArea).toLatin1());
         startError = cups->AddPdfQueue(kWithMargins, marginPpd);
+        if (!startError.isEmpty()) return;
+        const QString turnsRightPpd = ppdDir.filePath("minus90.ppd");
+        WriteBytes(turnsRightPpd, WithA4Area(cups->PpdPath(kWholeSheet), kMarginArea, "Minus90").toLatin1());
+        startError = cups->AddPdfQueue(kTurnsRight, turnsRightPpd);
     }
     static void TearDownTestSuite() {
         delete cups;
@@ -184,20 +206,20 @@ TEST_F(CupsPrintTest, TheCardsLandOnThePrintableAreaOfTheDefaultQueue) {
         SCOPED_TRACE(queue.toStdString());
         messages.Forget();
         ASSERT_EQ(cups->Run("lpadmin", {"-d", queue}), "");
-        EXPECT_EQ(Printer::Count(), 2);
-        const QPointF origin = LandscapeOriginMm(cups->PpdPath(queue));
+        EXPECT_EQ(Printer::Count(), 3);
+        const QPointF origin = SheetOriginMm(cups->PpdPath(queue));
 
         const std::optional<Job> job = PrintOneJob();
         ASSERT_EQ(messages.Count(), 1) << "only the question: " << messages.Shown().back().text.toStdString();
         ASSERT_TRUE(job);
 
-        // What the program sent: one A4 landscape page with the first 16
-        // words of the list on their cards, and the cut lines, all counted
-        // from the corner of the queue's printable area.
+        // What the program sent: one A4 page with the landscape sheet on it,
+        // the first 16 words of the list on their cards, and the cut lines,
+        // all counted from the corner of the queue's printable area.
         EXPECT_EQ(pdf::Pages(job->document), 1);
-        const QSizeF page = pdf::PageSizeMm(job->document);
-        EXPECT_NEAR(page.width(), 297, 0.5);
-        EXPECT_NEAR(page.height(), 210, 0.5);
+        const QSizeF paper = pdf::PageSizeMm(job->document);
+        EXPECT_NEAR(paper.width(), 210, 0.5);
+        EXPECT_NEAR(paper.height(), 297, 0.5);
         ExpectExactly(FirstSixteenCards(), job->document, origin);
         ExpectCutLines(job->document, origin);
 
@@ -208,12 +230,38 @@ TEST_F(CupsPrintTest, TheCardsLandOnThePrintableAreaOfTheDefaultQueue) {
     }
 }
 
-// The two queues differ as the tests above need them to.
-TEST_F(CupsPrintTest, OneQueuePrintsOnTheWholeSheetAndTheOtherLeavesMargins) {
-    EXPECT_EQ(LandscapeOriginMm(cups->PpdPath(kWholeSheet)), QPointF(0, 0));
-    const QPointF margins = LandscapeOriginMm(cups->PpdPath(kWithMargins));
-    EXPECT_NEAR(margins.x(), 12 * kMmPerPoint, 0.01);
-    EXPECT_NEAR(margins.y(), 18 * kMmPerPoint, 0.01);
+// What comes out of the queue: the sheet at the corner of the paper's
+// printable area, whichever way the queue would turn a landscape page. The
+// paper is the PDF that cups-pdf wrote; the sheet on it is turned back a
+// quarter to the right and its cut lines are looked for.
+TEST_F(CupsPrintTest, TheSheetLandsOnThePrintableCornerWhicheverWayTheQueueTurns) {
+    for (const QString& queue : {kWithMargins, kTurnsRight}) {
+        SCOPED_TRACE(queue.toStdString());
+        messages.Forget();
+        ASSERT_EQ(cups->Run("lpadmin", {"-d", queue}), "");
+        const std::optional<Job> job = PrintOneJob();
+        ASSERT_EQ(messages.Count(), 1);
+        ASSERT_TRUE(job);
+        const QString output = WaitForQueueOutput(job->id);
+        ASSERT_FALSE(output.isEmpty());
+        const QSizeF paper = pdf::PageSizeMm(output);
+        EXPECT_NEAR(paper.width(), 210, 0.5);
+        EXPECT_NEAR(paper.height(), 297, 0.5);
+        constexpr int kDotsPerMm = 8;
+        ExpectCutLines(pdf::RenderSheet(output, kDotsPerMm), kDotsPerMm, SheetOriginMm(cups->PpdPath(queue)));
+    }
+}
+
+// The queues differ as the tests above need them to.
+TEST_F(CupsPrintTest, TheQueuesDifferInMarginsAndTurn) {
+    EXPECT_EQ(SheetOriginMm(cups->PpdPath(kWholeSheet)), QPointF(0, 0));
+    for (const QString& queue : {kWithMargins, kTurnsRight}) {
+        const QPointF margins = SheetOriginMm(cups->PpdPath(queue));
+        EXPECT_NEAR(margins.x(), 12 * kMmPerPoint, 0.01);
+        EXPECT_NEAR(margins.y(), 18 * kMmPerPoint, 0.01);
+    }
+    EXPECT_EQ(LandscapeTurn(cups->PpdPath(kWithMargins)), "Plus90");
+    EXPECT_EQ(LandscapeTurn(cups->PpdPath(kTurnsRight)), "Minus90");
 }
 
 TEST_F(CupsPrintTest, AQueueThatRefusesTheJobIsToldAndTheWindowGoesOn) {
@@ -255,16 +303,17 @@ TEST_F(CupsPrintTest, ACutDocumentIsToldAndNeverQueued) {
 }
 
 TEST_F(CupsPrintTest, WithoutADefaultQueueTheFirstOnePrints) {
-    // The default queue goes, and the default with it; the queue with
-    // margins is left, and its printable area shows that it printed.
+    // The default queue goes, and the default with it; the queues with
+    // margins are left, and the first of them, by name, prints: its
+    // printable area shows that it did.
     ASSERT_EQ(cups->Run("lpadmin", {"-d", kWholeSheet}), "");
     ASSERT_EQ(cups->Run("lpadmin", {"-x", kWholeSheet}), "");
-    EXPECT_EQ(Printer::Count(), 1);
+    EXPECT_EQ(Printer::Count(), 2);
 
     const std::optional<Job> job = PrintOneJob();
     EXPECT_EQ(messages.Count(), 1) << "only the question";
     if (job) {
-        ExpectExactly(FirstSixteenCards(), job->document, LandscapeOriginMm(cups->PpdPath(kWithMargins)));
+        ExpectExactly(FirstSixteenCards(), job->document, SheetOriginMm(cups->PpdPath(kWithMargins)));
         WaitForQueueOutput(job->id);
     }
     EXPECT_EQ(cups->AddDefaultPdfQueue(kWholeSheet), "");

@@ -1,8 +1,9 @@
 #include "PdfPage.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
+#include <QTransform>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -109,6 +110,44 @@ bool DarkNear(const QImage& page, int dotsPerMm, double xMm, double yMm) {
             if (page.valid(x, y) && qGray(page.pixel(x, y)) < 128) return true;
         }
     return false;
+}
+
+namespace {
+
+// Moves the offsets of a classic cross-reference table (and the pointer to
+// it) that lie past `at` by `by` bytes, as an insertion at `at` does.
+bool ShiftOffsets(QByteArray& pdf, qsizetype at, qsizetype by) {
+    static const QRegularExpression table(QStringLiteral("\nxref\n0 (\\d+)\n"));
+    static const QRegularExpression start(QStringLiteral("startxref\n(\\d+)"));
+    const auto t = table.match(QString::fromLatin1(pdf));
+    const auto s = start.match(QString::fromLatin1(pdf));
+    if (!t.hasMatch() || !s.hasMatch()) return false;
+    for (int entry = 0; entry < t.captured(1).toInt(); ++entry) {
+        const qsizetype field = t.capturedEnd() + 20 * entry;  // "oooooooooo ggggg n \n"
+        const qint64 offset = pdf.mid(field, 10).toLongLong();
+        if (offset > at) pdf.replace(field, 10, QByteArray::number(offset + by).rightJustified(10, '0'));
+    }
+    pdf.replace(s.capturedStart(1), s.capturedLength(1), QByteArray::number(s.captured(1).toLongLong() + by));
+    return true;
+}
+
+}  // namespace
+
+SheetOf::SheetOf(const QString& paperPdf) : path_(dir_.filePath("sheet.pdf")) {
+    QFile in(paperPdf);
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly)) << paperPdf.toStdString();
+    QByteArray pdf = in.readAll();
+    const QByteArray page = "/Type /Page\n", turn = "/Rotate 90\n";
+    const qsizetype at = pdf.indexOf(page) + page.size();
+    EXPECT_GE(at, page.size()) << "no page in " << paperPdf.toStdString();
+    pdf.insert(at, turn);
+    EXPECT_TRUE(ShiftOffsets(pdf, at, turn.size())) << "no cross-reference table in " << paperPdf.toStdString();
+    QFile out(path_);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(pdf) == pdf.size());
+}
+
+QImage RenderSheet(const QString& paperPdf, int dotsPerMm) {
+    return Render(paperPdf, dotsPerMm).transformed(QTransform().rotate(90));
 }
 
 }  // namespace pdf

@@ -1,6 +1,7 @@
 #pragma once
 #include <QImage>
 #include <QString>
+#include <QTemporaryDir>
 #include <vector>
 
 // Reads a printed PDF back through poppler-utils, in millimetres from the
@@ -34,5 +35,24 @@ QImage Render(const QString& path, int dotsPerMm);
 QImage RenderArea(const QString& path, int dpi, const QRectF& areaMm);
 // True when the pixel nearest (x, y) mm, or one beside it, is dark.
 bool DarkNear(const QImage& page, int dotsPerMm, double xMm, double yMm);
+
+// The printer draws a landscape sheet turned a quarter to the left on
+// portrait paper. This is a copy of such a PDF, written by the printer,
+// whose page is shown turned back a quarter to the right (/Rotate 90): the
+// tools read the sheet the right way up, in millimetres from its top-left
+// corner.
+class SheetOf {
+public:
+    explicit SheetOf(const QString& paperPdf);
+    QString Path() const { return path_; }
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+};
+
+// The first page of any PDF of portrait paper, rendered in grey at
+// `dotsPerMm` and turned a quarter to the right: the sheet on it.
+QImage RenderSheet(const QString& paperPdf, int dotsPerMm);
 
 }  // namespace pdf
