@@ -1,7 +1,6 @@
 #include "platform/FolderLock.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -32,39 +31,21 @@ std::optional<FolderId> IdOf(int folderFd) {
     return FolderId{st.st_dev, st.st_ino};
 }
 
-std::optional<FolderId> IdOfFolder(const QByteArray& folder) {
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    const std::optional<FolderId> id = IdOf(fd);
-    ::close(fd);
-    return id;
-}
-
-// Opens the lock file, making it when it is missing. A lock file left in a
-// folder that has since become read-only is still opened (for reading), as
-// a lock needs no write access. Close-on-exec: a program started from here
-// must not hold the folder after this copy ends.
-int OpenLockFile(const QByteArray& path) {
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd >= 0) return fd;
-    return ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-}
-
 }  // namespace
 
-FolderLock::FolderLock(const QString& lockFile) {
-    const QByteArray path = QFile::encodeName(lockFile);
-    const std::optional<FolderId> folder = IdOfFolder(QFile::encodeName(QFileInfo(lockFile).path()));
-    if (!folder) return;
-    fd_ = OpenLockFile(path);
+FolderLock::FolderLock(const QString& folder) {
+    // Close-on-exec: a program started from here must not hold the folder
+    // after this copy ends.
+    fd_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) return;
-    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+    const std::optional<FolderId> id = IdOf(fd_);
+    if (id && ::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
         state_ = State::Held;
-        std::tie(device_, inode_) = *folder;
-        HeldFolders().push_back(*folder);
+        std::tie(device_, inode_) = *id;
+        HeldFolders().push_back(*id);
         return;
     }
-    if (errno == EWOULDBLOCK) state_ = State::HeldElsewhere;
+    if (id && errno == EWOULDBLOCK) state_ = State::HeldElsewhere;
     ::close(fd_);
     fd_ = -1;
 }

@@ -1,11 +1,13 @@
 #pragma once
 #include <QString>
 
-// One copy of the program per folder: an advisory lock (flock) on a lock
-// file in the folder, held for as long as this object lives. The system
-// drops the lock when its process ends, however it ends, so a copy that was
-// killed never blocks the next start, and nothing written in the file (it
-// stays empty) can make a lock look held.
+// One copy of the program per folder: an advisory lock (flock) on the folder
+// itself, held for as long as this object lives. No file in the folder takes
+// part, so nothing left there (a link, a socket, a file nobody may open) can
+// switch the lock off, and a folder that is read-only can be locked too. The
+// system drops the lock when its process ends, however it ends, so a copy
+// that was killed never blocks the next start. A folder reached through a
+// symbolic link or a bind mount is the same folder, with the same lock.
 namespace platform {
 
 class FolderLock {
@@ -13,15 +15,13 @@ public:
     enum class State {
         Held,           // this copy has the folder
         HeldElsewhere,  // another running copy has it
-        Unavailable,    // no lock file can be made or locked (a read-only folder, say)
+        Unavailable,    // the folder cannot be opened or locked (one we may not read, say)
     };
 
-    // Locks the folder of `lockFile` (a bare name: the current folder). The
-    // name is used as given, never made absolute, so a folder whose name is
-    // not valid text can be locked too. The lock file is left in place when
-    // the lock goes: removing it could let two copies lock two different
-    // files of the same name.
-    explicit FolderLock(const QString& lockFile);
+    // Locks the folder `folder` ("." : the current folder). The name is used
+    // as given, never made absolute, so a folder whose name is not valid
+    // text can be locked too.
+    explicit FolderLock(const QString& folder);
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;

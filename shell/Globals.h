@@ -36,8 +36,6 @@ inline const QString kTrainerTitle = QStringLiteral("ケルミナ");
 // Names of the files the program keeps in its working directory.
 inline const QString kRosterFileName = QStringLiteral("UserNameData.txt");
 inline const QString kHelpFileName = QStringLiteral("TolvikHelpFile.txt");
-// Held by the copy of the program that runs on the folder.
-inline const QString kLockFileName = QStringLiteral(".tolvik.lock");
 
 // Names of the two speech programs, looked for beside the program itself.
 inline const QString kSpeechProgramNew = QStringLiteral("Vasktor.exe");

@@ -10,7 +10,7 @@
 namespace tolvik {
 
 std::unique_ptr<platform::FolderLock> ClaimDataFolder() {
-    auto lock = std::make_unique<platform::FolderLock>(kLockFileName);
+    auto lock = std::make_unique<platform::FolderLock>(QStringLiteral("."));
     if (lock->Status() != platform::FolderLock::State::HeldElsewhere) return lock;
     platform::MsgBox(QStringLiteral("トルヴィクはすでに起動しています。"), platform::MsgBoxButtons::Ok, kAppTitle);
     return nullptr;

@@ -89,15 +89,19 @@ int KeptIdValue(const KeptEntry& entry) {
     return IdValue(id.mid(digits));
 }
 
-std::optional<QString> NextId(const std::vector<QString>& ids, const std::vector<KeptEntry>& kept) {
+std::optional<QString> NextId(const std::vector<QString>& ids, const std::vector<KeptEntry>& kept,
+                              const std::function<bool(const QString& id)>& taken) {
     std::vector<bool> used(kMaxUsers + 1, false);
     const auto use = [&used](int value) {
         if (value >= 1 && value <= kMaxUsers) used[value] = true;
     };
     for (const QString& id : ids) use(IdValue(id));
     for (const KeptEntry& entry : kept) use(KeptIdValue(entry));
-    for (int n = 1; n <= kMaxUsers; ++n)
-        if (!used[n]) return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+    for (int n = 1; n <= kMaxUsers; ++n) {
+        if (used[n]) continue;
+        const QString id = QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+        if (!taken || !taken(id)) return id;
+    }
     return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -75,8 +76,10 @@ int IdValue(const QString& id);
 int KeptIdValue(const KeptEntry& entry);
 
 // The lowest ID from 001 to 999 whose number no listed ID (IdValue) and no
-// kept pair's ID (KeptIdValue) has, or nothing when all are in use.
-std::optional<QString> NextId(const std::vector<QString>& ids, const std::vector<KeptEntry>& kept = {});
+// kept pair's ID (KeptIdValue) has, and that `taken` (when given) does not
+// claim, or nothing when all are in use.
+std::optional<QString> NextId(const std::vector<QString>& ids, const std::vector<KeptEntry>& kept = {},
+                              const std::function<bool(const QString& id)>& taken = {});
 
 // A name as it is stored: blanks (also ideographic ones) removed at both ends.
 QString TrimName(const QString& name);

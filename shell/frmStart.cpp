@@ -21,6 +21,20 @@ void Tell(const QString& text, const QString& title) { MsgBox(text, MsgBoxButton
 QString CategoryFileName(const QString& id) { return QStringLiteral("WordKbnData") + id + QStringLiteral(".txt"); }
 QString SettingsFileName(const QString& id) { return QStringLiteral("OpTangoData") + id + QStringLiteral(".txt"); }
 
+// An ID whose category or settings file is in the folder belongs to someone
+// this window does not list: a user of a roster that could not be read, or
+// one added in a run whose roster could not be saved. Giving it out would
+// hand that user's files to another.
+bool UserFilesPresent(const QString& id) {
+    return Fso->FileExists(CategoryFileName(id)) || Fso->FileExists(SettingsFileName(id));
+}
+
+// The end of a message about a roster save that failed: the file, when
+// there is one, is left as it was.
+QString RosterKeptNote() {
+    return Fso->FileExists(kRosterFileName) ? QStringLiteral("前に保存した一覧はそのまま残っています。") : QString();
+}
+
 }  // namespace
 
 frmStart::frmStart() : Form(QStringLiteral("frmStart"), ScaleMode::Twips) {
@@ -175,9 +189,19 @@ void frmStart::UserNameFileRead() {
     }
     kept_ = std::move(file.kept);
     // The window needs at least one user; a roster that yields none starts
-    // over as at the first start.
-    if (file.users.empty()) file.users.push_back({roster::kFirstUserId, roster::kFirstUserName});
+    // over as at the first start. One that stands in for the users of an
+    // unreadable roster takes a number none of their files has.
+    if (file.users.empty()) {
+        const QString id = rosterUnreadable_ ? FreeId().value_or(roster::kFirstUserId) : roster::kFirstUserId;
+        file.users.push_back({id, roster::kFirstUserName});
+    }
     for (const roster::Entry& entry : file.users) AppendUser(entry);
+}
+
+std::optional<QString> frmStart::FreeId() const {
+    std::vector<QString> ids;
+    for (const roster::Entry& entry : GridEntries()) ids.push_back(entry.id);
+    return roster::NextId(ids, kept_, UserFilesPresent);
 }
 
 std::vector<roster::Entry> frmStart::GridEntries() const {
@@ -197,15 +221,15 @@ void frmStart::UserNameFileMake() {
         const std::size_t index = *roster::FirstUnstorableName(entries);
         Tell(QStringLiteral("使用者の一覧（") + kRosterFileName + QStringLiteral("）を保存できませんでした。") +
                  QString::number(index + 1) + QStringLiteral("番の名前「") + entries[index].name +
-                 QStringLiteral("」に保存できない文字があります。名前を修正してください。前に保存した一覧はそのまま残っています。"),
+                 QStringLiteral("」に保存できない文字があります。名前を修正してください。") + RosterKeptNote(),
              kAppTitle);
         return;
     }
     try {
         ReplaceFile(kRosterFileName, *bytes);
     } catch (const RuntimeError&) {
-        Tell(QStringLiteral("使用者の一覧（") + kRosterFileName +
-                 QStringLiteral("）を保存できませんでした。前に保存した一覧はそのまま残っています。"),
+        Tell(QStringLiteral("使用者の一覧（") + kRosterFileName + QStringLiteral("）を保存できませんでした。") +
+                 RosterKeptNote(),
              kAppTitle);
     }
 }
@@ -244,9 +268,7 @@ bool frmStart::NameAccepted(const QString& trimmed, const QString& emptyTitle) {
 void frmStart::btnAdd_Click() {
     const QString name = roster::TrimName(txtName.Text());
     if (!NameAccepted(name, kTrainerTitle)) return;
-    std::vector<QString> ids;
-    for (const roster::Entry& entry : GridEntries()) ids.push_back(entry.id);
-    const std::optional<QString> id = roster::NextId(ids, kept_);
+    const std::optional<QString> id = FreeId();
     if (!id) {
         Tell(QStringLiteral("これ以上名前を追加できません。使用者は９９９人までです。"), kTrainerTitle);
         return;
@@ -288,7 +310,12 @@ void frmStart::btnDelete_Click() {
     txtName.SetText(QString());
     for (int row = 1; row < grdName.Rows(); ++row) grdName.SetTextMatrix(row, 0, QString::number(row));
     for (const QString& file : {WordKbnFileName, OpTangoFileName}) {
-        if (!Fso->FileExists(file)) continue;
+        // A save of a file already gone may still have left its temporary
+        // file; deleting a file takes those along.
+        if (!Fso->FileExists(file)) {
+            RemoveReplaceLeftovers(file);
+            continue;
+        }
         try {
             Fso->DeleteFile(file, true);
         } catch (const RuntimeError&) {

@@ -5,6 +5,7 @@
 #include "shell/HelpPanel.h"
 #include "shell/Roster.h"
 
+#include <optional>
 #include <vector>
 
 namespace tolvik {
@@ -58,6 +59,8 @@ private:
     void AppendUser(const roster::Entry& entry);
     void SelectUser(int row);
     std::vector<roster::Entry> GridEntries() const;
+    // The ID the window gives out next, or nothing when none is free.
+    std::optional<QString> FreeId() const;
     bool NameAccepted(const QString& trimmed, const QString& emptyTitle);
 
     // Set when an existing roster file could not be read at load: the file

@@ -52,6 +52,13 @@ QFont Font(const QString& family, double points, bool bold = false) { return Mak
 
 void Tell(const QString& text) { MsgBox(text, MsgBoxButtons::Ok, kAppTitle); }
 
+// Tells that the user's file `kind` named `file` could not be saved; one
+// saved before is left as it was.
+void TellNotSaved(const QString& kind, const QString& file) {
+    Tell(kind + QStringLiteral("（") + file + QStringLiteral("）を保存できませんでした。") +
+         (Fso->FileExists(file) ? QStringLiteral("前に保存した内容はそのまま残っています。") : QString()));
+}
+
 }  // namespace
 
 frmGakushuGrid::frmGakushuGrid() : Form(QStringLiteral("frmGakushuGrid"), ScaleMode::Twips) {
@@ -474,8 +481,7 @@ void frmGakushuGrid::WordKbnDataSave() {
     try {
         WriteTextFile(TrainerKbnFileName, {userfiles::CategoryLine()});
     } catch (const RuntimeError&) {
-        Tell(QStringLiteral("学習区分のファイル（") + TrainerKbnFileName +
-             QStringLiteral("）を保存できませんでした。前に保存した内容はそのまま残っています。"));
+        TellNotSaved(QStringLiteral("学習区分のファイル"), TrainerKbnFileName);
     }
 }
 
@@ -492,8 +498,7 @@ void frmGakushuGrid::OpTangoDataSave() {
     try {
         WriteTextFile(TrainerOpTangoFileName, {userfiles::SettingsLine(values)});
     } catch (const RuntimeError&) {
-        Tell(QStringLiteral("設定のファイル（") + TrainerOpTangoFileName +
-             QStringLiteral("）を保存できませんでした。前に保存した内容はそのまま残っています。"));
+        TellNotSaved(QStringLiteral("設定のファイル"), TrainerOpTangoFileName);
     }
 }
 

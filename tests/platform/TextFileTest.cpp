@@ -227,11 +227,11 @@ TEST(TextFile, OnlyOurOwnLeftoversOfTheWrittenFileAreRemoved) {
     EXPECT_TRUE(QFile::exists(".user.txt.tolvik-abc123"));
     EXPECT_TRUE(QFile::exists(".user.txt.tolvik-ZZZZZZ"));
 
-    const platform::FolderLock lock("test.lock");
+    const platform::FolderLock lock(".");
     ASSERT_EQ(lock.Status(), platform::FolderLock::State::Held);
     platform::WriteTextFile("user.txt", {"new"});
     QStringList expected = kept;
-    expected << ".user.txt.tolvik-folder" << ".user.txt.tolvik-link00" << "test.lock" << "user.txt";
+    expected << ".user.txt.tolvik-folder" << ".user.txt.tolvik-link00" << "user.txt";
     expected.sort();
     QStringList entries = FolderEntries(dir.Path());
     entries.sort();
@@ -247,7 +247,7 @@ TEST(TextFile, OnlyOurOwnLeftoversOfTheWrittenFileAreRemoved) {
 
 TEST(TextFile, AKillDuringSavesLeavesTheOldOrTheNewFileWhole) {
     TempWorkDir dir;
-    const platform::FolderLock lock("test.lock");
+    const platform::FolderLock lock(".");
     const QStringList versionA = LinesOfSize(42000, 'a'), versionB = LinesOfSize(42000, 'b');
     platform::WriteTextFile("user.txt", versionA);
     const QByteArray bytesA = ReadBytes("user.txt");
@@ -266,13 +266,13 @@ TEST(TextFile, AKillDuringSavesLeavesTheOldOrTheNewFileWhole) {
         ::waitpid(pid, nullptr, 0);
         const QByteArray now = ReadBytes("user.txt");
         ASSERT_TRUE(now == bytesA || now == bytesB) << "kill " << kill << ": " << now.size() << " bytes";
-        leftoversSeen += FolderEntries(dir.Path()).size() - 2;
+        leftoversSeen += FolderEntries(dir.Path()).size() - 1;
     }
     RecordProperty("leftovers_seen", leftoversSeen);
     // The next save of the copy that holds the folder clears what the kills
     // left.
     platform::WriteTextFile("user.txt", versionA);
-    EXPECT_EQ(FolderEntries(dir.Path()), QStringList({"test.lock", "user.txt"}));
+    EXPECT_EQ(FolderEntries(dir.Path()), QStringList({"user.txt"}));
 }
 
 namespace {
@@ -299,20 +299,20 @@ TEST(TextFile, AFolderWhoseNameIsNotUtf8WorksLikeAnyOther) {
     ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
     ASSERT_EQ(::chdir(folder.constData()), 0);
     {
-        const platform::FolderLock lock("test.lock");
+        const platform::FolderLock lock(".");
         EXPECT_EQ(lock.Status(), platform::FolderLock::State::Held);
         WriteBytes(".user.txt.tolvik-abc123", "leftover");
         platform::FileSystemObject fso;
         EXPECT_NO_THROW(platform::WriteTextFile("user.txt", {"一"}));
         EXPECT_NO_THROW(platform::WriteTextFile("user.txt", {"二"}));
         EXPECT_EQ(fso.ReadAllLines("user.txt"), QStringList{"二"});
-        EXPECT_EQ(FolderEntryBytes("."), QList<QByteArray>({"test.lock", "user.txt"}));
+        EXPECT_EQ(FolderEntryBytes("."), QList<QByteArray>({"user.txt"}));
         EXPECT_NO_THROW(platform::WriteTextFile("other.txt", {"x"}));
         fso.DeleteFile("other.txt", true);
         EXPECT_FALSE(fso.FileExists("other.txt"));
     }
     // The lock went with its holder: the folder can be locked again.
-    EXPECT_EQ(platform::FolderLock("test.lock").Status(), platform::FolderLock::State::Held);
+    EXPECT_EQ(platform::FolderLock(".").Status(), platform::FolderLock::State::Held);
     ASSERT_EQ(::chdir(".."), 0);
-    EXPECT_EQ(FolderEntryBytes(folder), QList<QByteArray>({"test.lock", "user.txt"}));
+    EXPECT_EQ(FolderEntryBytes(folder), QList<QByteArray>({"user.txt"}));
 }

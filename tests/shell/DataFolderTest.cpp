@@ -15,12 +15,16 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 
 using namespace testing_support;
@@ -61,14 +65,15 @@ protected:
             users << StartWindow().grdName.TextMatrix(row, 2) + "=" + StartWindow().grdName.TextMatrix(row, 1);
         return users;
     }
-    // Starts a copy, lets it add the user `name` and save the roster, and
-    // leaves it running with the folder held.
-    pid_t StartCopyThatStaysOpen(const QString& name) {
+    // Starts a copy (as `fault` says), lets it add the user `name` and save
+    // the roster, and leaves it running with the folder held.
+    pid_t StartCopyThatStaysOpen(const QString& name, const ChildFault& fault = {}) {
         int ready[2];
         if (::pipe(ready) != 0) return -1;
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::close(ready[0]);
+            if (const int failed = testing_support::detail::ApplyFault(fault)) ::_exit(failed);
             const auto folder = tolvik::ClaimDataFolder();
             if (!folder) ::_exit(1);
             tolvik::Main();
@@ -87,8 +92,8 @@ protected:
     }
     // Starts a copy that closes its start window at once, if it starts;
     // reports the messages it showed and the users it listed.
-    QString StartCopyAndClose() {
-        const ChildResult result = RunInChild({}, [this] {
+    QString StartCopyAndClose(const ChildFault& fault = {}) {
+        const ChildResult result = RunInChild(fault, [this] {
             const auto folder = tolvik::ClaimDataFolder();
             QStringList report;
             if (folder) {
@@ -142,7 +147,7 @@ TEST_F(DataFolderTest, ASecondCopyEndsWithItsMessageAndAKilledCopyLetsGo) {
     ASSERT_GT(first, 0);
     const std::map<QByteArray, QByteArray> before = FolderContent();
     EXPECT_EQ(ParseRosterUsers(before), QStringList({"001=わたし", "002=first"}));
-    EXPECT_EQ(before.count(tolvik::kLockFileName.toLatin1()), 1u);
+    EXPECT_EQ(before.size(), 1u);  // the roster alone: the lock needs no file
 
     EXPECT_EQ(StartCopyAndClose(), kAlreadyRunning + "|トルヴィク");
     EXPECT_EQ(FolderContent(), before);
@@ -156,37 +161,90 @@ TEST_F(DataFolderTest, ASecondCopyEndsWithItsMessageAndAKilledCopyLetsGo) {
     ASSERT_EQ(::chdir(".."), 0);
 }
 
-// The lock is the system's, not the lock file's content: whatever a lock
-// file left behind holds (nothing, as a full disk leaves it, or the process
-// ID of a copy that runs no longer and whose number went to another
-// process) never keeps the next copy from starting.
-TEST_F(DataFolderTest, NoLockFileLeftBehindBlocksTheStart) {
-    const QByteArray leftBehind[] = {
-        "",
-        QByteArray::number(qint64(::getpid())) + "\ntolvik\n" + QSysInfo::machineHostName().toUtf8() + "\n",
-        "\xff\xfe garbage",
+// The file earlier versions locked, `.tolvik.lock`, whatever it is, is
+// neither used nor touched: with each kind in the folder, a second copy
+// started while the first holds the folder ends with its message, and the
+// file is left as it was (a missing one is not made). The copies run as an
+// unprivileged user, for whom a file of mode 000 cannot be opened.
+TEST_F(DataFolderTest, NoFileInTheFolderSwitchesTheLockOff) {
+    const QByteArray lockFile = ".tolvik.lock";
+    QTemporaryDir elsewhere;
+    const QString elsewhereFile = elsewhere.filePath("other.txt");
+    WriteBytes(elsewhereFile, "x");
+    struct Case {
+        const char* what;
+        std::function<bool()> make;
     };
-    for (const QByteArray& content : leftBehind) {
-        SCOPED_TRACE(content.toHex().toStdString());
-        WriteBytes(tolvik::kLockFileName, content);
-        EXPECT_EQ(StartCopyAndClose(), "001=わたし");
-        QFile::remove(tolvik::kRosterFileName);
+    const Case cases[] = {
+        {"missing", [] { return true; }},
+        {"empty", [&] { return ::close(::open(lockFile, O_WRONLY | O_CREAT, 0644)) == 0; }},
+        {"holding the ID of a copy long gone",
+         [&] {
+             WriteBytes(lockFile, QByteArray::number(qint64(::getpid())) + "\ntolvik\n" +
+                                      QSysInfo::machineHostName().toUtf8() + "\n");
+             return true;
+         }},
+        {"a directory", [&] { return ::mkdir(lockFile, 0755) == 0; }},
+        {"a FIFO", [&] { return ::mkfifo(lockFile, 0644) == 0; }},
+        {"a symbolic link to /dev/null", [&] { return ::symlink("/dev/null", lockFile) == 0; }},
+        {"a symbolic link to another folder's file",
+         [&] { return ::symlink(QFile::encodeName(elsewhereFile).constData(), lockFile) == 0; }},
+        {"a socket",
+         [&] {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             std::strcpy(address.sun_path, lockFile);
+             const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+             ::close(fd);
+             return bound;
+         }},
+        // Made after the folder went to the copies' user, so that under root
+        // it stays root's; a file of mode 000 cannot be opened by anyone else.
+        {"mode 000, another user's", [&] { return ::close(::open(lockFile, O_WRONLY | O_CREAT, 0)) == 0; }},
+    };
+    const ChildFault unprivileged{.unprivileged = true};
+    int folderNumber = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray folder = QByteArray::number(++folderNumber);
+        ASSERT_EQ(::mkdir(folder, 0755), 0);
+        ASSERT_TRUE(GiveToUnprivilegedUser(dir.File(folder)));
+        ASSERT_EQ(::chdir(folder), 0);
+        ASSERT_TRUE(c.make());
+        struct stat made {};
+        const bool exists = ::lstat(lockFile, &made) == 0;
+
+        const pid_t first = StartCopyThatStaysOpen("first", unprivileged);
+        ASSERT_GT(first, 0);
+        const QByteArray roster = ReadBytes(tolvik::kRosterFileName);
+        EXPECT_EQ(StartCopyAndClose(unprivileged), kAlreadyRunning + "|トルヴィク");
+        EXPECT_EQ(ReadBytes(tolvik::kRosterFileName), roster);
+        ::kill(first, SIGKILL);
+        ::waitpid(first, nullptr, 0);
+
+        struct stat after {};
+        EXPECT_EQ(::lstat(lockFile, &after) == 0, exists);
+        if (exists) {
+            EXPECT_EQ(after.st_mode, made.st_mode);
+            EXPECT_EQ(after.st_uid, made.st_uid);
+            EXPECT_EQ(after.st_size, made.st_size);
+        }
+        ASSERT_EQ(::chdir(".."), 0);
     }
 }
 
-// A lock file left in a folder that has since become read-only still locks:
-// the copy starts, holds the folder, and its save fails with its message.
-TEST_F(DataFolderTest, ALockFileInAReadOnlyFolderStillLocks) {
+// A read-only folder is locked all the same: the copy holds it, and
+// another copy is refused.
+TEST_F(DataFolderTest, AReadOnlyFolderIsLocked) {
     WriteBytes(tolvik::kRosterFileName, Cp932("\"001\",\"a\"\r\nDataEnd,DataEnd\r\n"));
-    WriteBytes(tolvik::kLockFileName, "");
     ASSERT_TRUE(GiveToUnprivilegedUser(dir.Path()));
     ASSERT_EQ(::chmod(QFile::encodeName(dir.Path()).constData(), 0555), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(tolvik::kLockFileName).constData(), 0444), 0);
     const ChildResult result = RunInChild({.unprivileged = true}, [] {
         const auto folder = tolvik::ClaimDataFolder();
         if (!folder) return QByteArray("refused");
         const bool held = folder->Status() == platform::FolderLock::State::Held;
-        const platform::FolderLock second(tolvik::kLockFileName);
+        const platform::FolderLock second(QStringLiteral("."));
         const bool secondRefused = second.Status() == platform::FolderLock::State::HeldElsewhere;
         return QByteArray(held ? "held" : "not held") + (secondRefused ? " refused" : " let in");
     });
@@ -195,24 +253,25 @@ TEST_F(DataFolderTest, ALockFileInAReadOnlyFolderStillLocks) {
     EXPECT_EQ(result.report, QByteArray("held refused"));
 }
 
-// No lock file can be made in a read-only folder: the copy starts as ever,
-// and its save fails with its message.
-TEST_F(DataFolderTest, AReadOnlyFolderStartsWithoutALock) {
+// A folder its user may not read cannot be locked: the copy starts as ever,
+// makes no file there, and its save fails with its message.
+TEST_F(DataFolderTest, AFolderThatCannotBeLockedStartsWithoutALock) {
     WriteBytes(tolvik::kRosterFileName, Cp932("\"001\",\"a\"\r\nDataEnd,DataEnd\r\n"));
     ASSERT_TRUE(GiveToUnprivilegedUser(dir.Path()));
-    ASSERT_EQ(::chmod(QFile::encodeName(dir.Path()).constData(), 0555), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.Path()).constData(), 0311), 0);
     const ChildResult result = RunInChild({.unprivileged = true}, [this] {
         const auto folder = tolvik::ClaimDataFolder();
         if (!folder) return QByteArray("refused");
+        const QByteArray state = folder->Status() == platform::FolderLock::State::Unavailable ? "unlocked" : "locked";
         tolvik::Main();
         const QString users = Users().join(" ");
         StartWindow().btnEnd_Click();
-        return (QStringList{users} + Shown()).join("\n").toUtf8();
+        return (QStringList{state, users} + Shown()).join("\n").toUtf8();
     });
     ::chmod(QFile::encodeName(dir.Path()).constData(), 0755);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(QString::fromUtf8(result.report),
-              "001=a\n使用者の一覧（UserNameData.txt）を保存できませんでした。前に保存した一覧はそのまま残っています。|トルヴィク");
+              "unlocked\n001=a\n使用者の一覧（UserNameData.txt）を保存できませんでした。前に保存した一覧はそのまま残っています。|トルヴィク");
     EXPECT_EQ(QDir(dir.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{tolvik::kRosterFileName});
 }

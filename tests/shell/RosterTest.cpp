@@ -99,6 +99,11 @@ TEST(Roster, ChoosesTheLowestFreeNumber) {
     all.erase(all.begin() + 499);
     EXPECT_EQ(NextId(all).value_or("none"), "500");
     EXPECT_FALSE(NextId(all, {{"x/500", "y"}}).has_value());
+    EXPECT_FALSE(NextId(all, {}, [](const QString& id) { return id == "500"; }).has_value());
+
+    // A number something else claims (its files are there) is passed over.
+    const auto claimed = [](const QString& id) { return id == "002" || id == "003"; };
+    EXPECT_EQ(NextId({"001"}, {}, claimed).value_or("none"), "004");
 }
 
 TEST(Roster, TrimsAndChecksNames) {
@@ -225,8 +230,9 @@ TEST_F(RosterFileTest, AFullDiskKeepsTheRosterAndSaysSo) {
     }
 }
 
+// No list was ever saved, and the message does not say there is one.
 TEST_F(RosterFileTest, AFirstStartOnAFullDiskLeavesNoEmptyRoster) {
-    EXPECT_EQ(AddAndCloseInChild({.fileSizeLimit = 0}), kSaveFailed);
+    EXPECT_EQ(AddAndCloseInChild({.fileSizeLimit = 0}), "使用者の一覧（UserNameData.txt）を保存できませんでした。");
     EXPECT_EQ(FolderEntries(), QStringList{});
 }
 

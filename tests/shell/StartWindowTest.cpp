@@ -1,4 +1,5 @@
 #include "common/TestSupport.h"
+#include "platform/FolderLock.h"
 #include "platform/Process.h"
 #include "platform/forms/Form.h"
 #include "shell/Globals.h"
@@ -371,6 +372,27 @@ TEST_F(StartWindowTest, RemovingRenumbersDeletesTheUsersFilesAndClearsTheSelecti
     Click(Start().btnDelete);
     messages.Forget();
     EXPECT_EQ(GridNames(), QStringList({"1:a:001", "2:c:005"}));
+}
+
+// Removing a user takes along what interrupted saves of its files left in
+// the folder, whether the file itself is still there or already gone.
+TEST_F(StartWindowTest, RemovingAUserTakesTheLeftoversOfItsFiles) {
+    const platform::FolderLock lock(QStringLiteral("."));  // leftovers go only while the folder is held
+    ASSERT_EQ(lock.Status(), platform::FolderLock::State::Held);
+    WriteRoster("\"001\",\"a\"\r\n\"002\",\"b\"\r\n\"003\",\"c\"\r\nDataEnd,DataEnd\r\n");
+    WriteBytes("WordKbnData002.txt", "x");  // 002's settings file and both of 003's are gone
+    for (const char* file : {"WordKbnData002.txt", "OpTangoData002.txt", "WordKbnData003.txt", "OpTangoData003.txt"})
+        WriteBytes(QStringLiteral(".%1.tolvik-abc123").arg(file), "leftover");
+    Start().Show();
+    for (const int row : {3, 2}) {
+        ClickRow(row);
+        messages.Answer(MsgBoxResult::Yes);
+        Click(Start().btnDelete);
+    }
+    messages.Forget();
+    EXPECT_EQ(GridNames(), QStringList{"1:a:001"});
+    EXPECT_EQ(QDir(dir.Path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{tolvik::kRosterFileName});
 }
 
 TEST_F(StartWindowTest, TheLastUserCannotBeRemoved) {

@@ -294,12 +294,11 @@ TEST_F(TrainerWindowTest, FilesGoToTheUserTheWindowWasOpenedFor) {
 }
 
 TEST_F(TrainerWindowTest, AFailedWriteIsToldAndTheCloseGoesOn) {
-    QDir().mkdir("WordKbnData001.txt");  // nothing can be written there
+    QDir().mkdir("WordKbnData001.txt");  // nothing can be written there, and nothing was saved before
     Open();
     Trainer().Unload();
     ASSERT_EQ(messages.Count(), 1);
-    EXPECT_EQ(messages.Shown()[0].text,
-              "学習区分のファイル（WordKbnData001.txt）を保存できませんでした。前に保存した内容はそのまま残っています。");
+    EXPECT_EQ(messages.Shown()[0].text, "学習区分のファイル（WordKbnData001.txt）を保存できませんでした。");
     EXPECT_TRUE(QFileInfo("WordKbnData001.txt").isDir());
     EXPECT_TRUE(QFile::exists("OpTangoData001.txt"));
     EXPECT_TRUE(tolvik::StartWindow().IsVisible());

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace testing_support;
 
 using tolvik::userfiles::FieldNumber;
@@ -133,8 +135,11 @@ TEST_F(UserFilesSaveTest, AFullDiskKeepsBothFilesAndSaysSo) {
     }
 }
 
+// No file was ever saved, and the messages do not say there is one.
 TEST_F(UserFilesSaveTest, AFirstCloseOnAFullDiskLeavesNoFilesAndTheNextOpenWorks) {
-    EXPECT_EQ(ChangeAndCloseInChild({.fileSizeLimit = 0}), kCategoryNotSaved + "\n" + kSettingsNotSaved);
+    EXPECT_EQ(ChangeAndCloseInChild({.fileSizeLimit = 0}),
+              "学習区分のファイル（WordKbnData001.txt）を保存できませんでした。\n"
+              "設定のファイル（OpTangoData001.txt）を保存できませんでした。");
     EXPECT_EQ(FolderEntries(), QStringList{});
     Trainer().Show();
     EXPECT_EQ(messages.Count(), 0);
@@ -194,5 +199,76 @@ TEST_F(UserFilesSaveTest, EveryFileKindReadsEachLineEnd) {
         EXPECT_EQ(t.chkImi.Value(), 1) << what;
         t.Unload();
         tolvik::StartWindow().Unload();
+    }
+}
+
+namespace {
+
+// The category and settings files in the current folder, by name.
+std::map<QString, QByteArray> PerUserFiles() {
+    std::map<QString, QByteArray> files;
+    for (const QString& name : QDir().entryList({"WordKbnData*.txt", "OpTangoData*.txt"}, QDir::Files))
+        files[name] = ReadBytes(name);
+    return files;
+}
+
+}  // namespace
+
+// With a roster the window cannot read (a stand-in user is listed) or cannot
+// save (a user added is lost at the end of the run), no ID the window gives
+// out is one whose files are in the folder: they belong to a user it does
+// not list. Two runs each add a user and open the trainer for it, add and
+// remove another, and open the trainer for the first listed user; every
+// per-user file there before the run is left byte for byte.
+TEST_F(UserFilesSaveTest, NoIdGivenOutTakesTheFilesOfAUserNotListed) {
+    const QString unreadable = "\"001\",\"たろう\"\r\n\"002\",\"はなこ\"\r\nDataEnd,DataEnd\r\n";
+    struct Case {
+        const char* what;
+        QByteArray roster;
+        QStringList usersWithFiles;
+    };
+    const Case cases[] = {
+        {"unreadable (UTF-16)",
+         "\xFF\xFE" + QByteArray(reinterpret_cast<const char*>(unreadable.utf16()), unreadable.size() * 2),
+         {"001", "002"}},
+        {"unsavable (a name that is not Shift-JIS)", "\"001\",\"a\xA0\"\r\nDataEnd,DataEnd\r\n", {}},
+    };
+    tolvik::frmStart& start = tolvik::StartWindow();
+    const auto add = [&start](const QString& name) {
+        start.txtName.SetText(name);
+        start.btnAdd_Click();
+        EXPECT_FALSE(QFile::exists(tolvik::WordKbnFileName)) << name.toStdString() << " " << tolvik::SelectedUserId.toStdString();
+        EXPECT_FALSE(QFile::exists(tolvik::OpTangoFileName)) << name.toStdString();
+    };
+    const auto openAndCloseTrainer = [&start, this] {
+        start.Command4_Click();
+        Trainer().Unload();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& file : QDir().entryList(QDir::Files | QDir::Hidden)) QFile::remove(file);
+        WriteBytes(tolvik::kRosterFileName, c.roster);
+        // Lines the trainer never writes, so that any rewrite shows.
+        for (const QString& id : c.usersWithFiles) {
+            WriteBytes("WordKbnData" + id + ".txt", "12\r\n");
+            WriteBytes("OpTangoData" + id + ".txt", R"("1","1","1","1","1","0","0","1","5","0","2","0","7","7","7","7")" "\r\n");
+        }
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            const std::map<QString, QByteArray> before = PerUserFiles();
+            start.Show();
+            add("x");
+            openAndCloseTrainer();
+            add("y");
+            messages.Answer(platform::MsgBoxResult::Yes);
+            start.btnDelete_Click();
+            start.grdName.SetRow(1);
+            start.grdName_Click();
+            openAndCloseTrainer();
+            start.Unload();
+            for (const auto& [name, bytes] : before) EXPECT_EQ(ReadBytes(name), bytes) << name.toStdString();
+            EXPECT_EQ(ReadBytes(tolvik::kRosterFileName), c.roster);
+            messages.Forget();
+        }
     }
 }
