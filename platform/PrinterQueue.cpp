@@ -146,16 +146,27 @@ int DotsPerInch(ipp_t* attributes) {
     return units == IPP_RES_PER_INCH ? x : static_cast<int>(x * 2.54 + 0.5);
 }
 
-// Makes a job on `queue` that is held: it prints only once it is let go.
-// 0 when the queue refused it or did not answer.
-int CreateHeldJob(http_t* http, const QByteArray& queue, const QString& title) {
+struct MadeJob {
+    int id = 0;  // 0 when the queue refused it or did not answer
+    // Whether the queue holds it. A printer that cannot hold a job makes it
+    // anyway and says it ignored the hold: that job prints as soon as its
+    // document is whole.
+    bool held = false;
+};
+
+// Makes a job on `queue`, held if the queue can: it prints only once it is
+// let go.
+MadeJob CreateHeldJob(http_t* http, const QByteArray& queue, const QString& title) {
     QByteArray resource;
     ipp_t* request = QueueRequest(IPP_OP_CREATE_JOB, queue, resource);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.toUtf8().constData());
     ippAddString(request, IPP_TAG_JOB, IPP_TAG_KEYWORD, "job-hold-until", nullptr, "indefinite");
     const Response response(cupsDoRequest(http, request, resource.constData()), ippDelete);  // takes the request
     ipp_attribute_t* id = response ? ippFindAttribute(response.get(), "job-id", IPP_TAG_INTEGER) : nullptr;
-    return id && !LastRequestFailed() ? ippGetInteger(id, 0) : 0;
+    if (!id || LastRequestFailed()) return {};
+    ipp_attribute_t* state = ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM);
+    const bool held = cupsLastError() == IPP_STATUS_OK || (state && ippGetInteger(state, 0) == IPP_JSTATE_HELD);
+    return {ippGetInteger(id, 0), held};
 }
 
 // Sends the document of `job`; false with `why` when it did not reach the
@@ -197,7 +208,7 @@ Release ReleaseJob(http_t* http, const QByteArray& queue, int job) {
 // How far a job got: what must be undone when the print is given up.
 struct JobProgress {
     int job = 0;         // made, and held
-    bool letGo = false;  // the release was sent
+    bool letGo = false;  // it may print: the release was sent, or it was never held
 };
 
 // Cancels a job that must not print, with a little time of its own: the
@@ -236,8 +247,9 @@ Outcome SendHeldJob(Link& link, Clock::time_point deadline, const QByteArray& qu
         outcome.why = QStringLiteral("the print service cannot be reached: ") + LastError();
         return outcome;
     }
-    outcome.progress.job = CreateHeldJob(connection.get(), queue, title);
-    if (outcome.progress.job == 0) {
+    const MadeJob made = CreateHeldJob(connection.get(), queue, title);
+    outcome.progress = {made.id, !made.held};
+    if (made.id == 0) {
         outcome.why = QStringLiteral("the queue refused the job: ") + LastError();
         return outcome;
     }
@@ -248,6 +260,10 @@ Outcome SendHeldJob(Link& link, Clock::time_point deadline, const QByteArray& qu
         return outcome;
     }
     if (!SendDocument(connection, queue, outcome.progress.job, document, outcome.why)) return outcome;
+    if (!made.held) {
+        outcome.ok = true;  // it prints now that its document is whole
+        return outcome;
+    }
     outcome.progress.letGo = true;
     if (!link.WhileWaited([&] { shared = outcome.progress; })) return outcome;
     switch (ReleaseJob(connection.get(), queue, outcome.progress.job)) {

@@ -355,6 +355,7 @@ enum class JobEnd {
     NonePrinted,  // none was let go, none printed
     Cancelled,    // one, held, never let go, and cancelled
     LetGo,        // one, let go: it may have printed
+    Unheld,       // one, never held, its document whole: it printed
 };
 
 struct MisbehavingService {
@@ -363,7 +364,10 @@ struct MisbehavingService {
     Queue::Delays delays;              // a queue that answers late as given
     QString message;                   // what the window says
     JobEnd job = JobEnd::NonePrinted;
+    bool ignoresHold = false;          // the queue cannot hold a job
 };
+
+void PrintTo(const MisbehavingService& service, std::ostream* out) { *out << service.name; }
 
 class MisbehavingPrintServiceTest : public SilentPrintServiceTest,
                                     public ::testing::WithParamInterface<MisbehavingService> {
@@ -381,6 +385,10 @@ protected:
             ASSERT_EQ(jobs.size(), 1u);
         }
         for (const Queue::Job& job : jobs) {
+            if (end == JobEnd::Unheld) {
+                EXPECT_TRUE(!job.held && job.printed);
+                continue;
+            }
             EXPECT_EQ(job.letGo, end == JobEnd::LetGo);
             if (end != JobEnd::LetGo) {
                 EXPECT_FALSE(job.printed);
@@ -397,7 +405,7 @@ protected:
 // the window said had failed.
 TEST_P(MisbehavingPrintServiceTest, NeverHoldsTheWindow) {
     const MisbehavingService& row = GetParam();
-    Queue queue(row.delays);
+    Queue queue(row.delays, row.ignoresHold);
     const fake_print::Service misbehaving(dir.File("misbehaving.sock"), row.serve ? row.serve : queue.Serve());
     cupsSetServer(misbehaving.Address().toLocal8Bit().constData());
     ExpectToldWithinSeconds(row.message);
@@ -421,7 +429,15 @@ INSTANTIATE_TEST_SUITE_P(
             "AcceptsTheJobAfterTheDeadline", nullptr, {{IPP_OP_SEND_DOCUMENT, 6s}}, kPrintFailed, JobEnd::Cancelled},
         // The job was let go, but whether the queue took that comes too late.
         MisbehavingService{
-            "AnswersTheReleaseAfterTheDeadline", nullptr, {{IPP_OP_RELEASE_JOB, 6s}}, kMayStillPrint, JobEnd::LetGo}),
+            "AnswersTheReleaseAfterTheDeadline", nullptr, {{IPP_OP_RELEASE_JOB, 6s}}, kMayStillPrint, JobEnd::LetGo},
+        // A queue that cannot hold a job prints it once it has the
+        // document, however late it says so: never told as failed.
+        MisbehavingService{"IgnoresTheHoldAndAcceptsTheJobAfterTheDeadline",
+                           nullptr,
+                           {{IPP_OP_SEND_DOCUMENT, 6s}},
+                           kMayStillPrint,
+                           JobEnd::Unheld,
+                           true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The failure's detail keeps a cancel that failed, and what that means for

@@ -257,8 +257,10 @@ QByteArray Queue::Handle(const QByteArray& request) {
             return Answer(request, IPP_STATUS_OK, [](ipp_t* a) { AddPrinter(a, "Fake"); });
         case IPP_OP_CREATE_JOB: {
             const char* hold = ippGetString(ippFindAttribute(ipp.get(), "job-hold-until", IPP_TAG_ZERO), 0, nullptr);
-            jobs_.push_back(Job{hold && std::strcmp(hold, "indefinite") == 0});
-            return Answer(request, IPP_STATUS_OK, withJob(static_cast<int>(jobs_.size())));
+            const bool held = !ignoresHold_ && hold && std::strcmp(hold, "indefinite") == 0;
+            jobs_.push_back(Job{held});
+            return Answer(request, ignoresHold_ && hold ? IPP_STATUS_OK_IGNORED_OR_SUBSTITUTED : IPP_STATUS_OK,
+                          withJob(static_cast<int>(jobs_.size())));
         }
         case IPP_OP_SEND_DOCUMENT:
             if (!job || job->cancelled) return Answer(request, IPP_STATUS_ERROR_NOT_POSSIBLE);

@@ -79,7 +79,10 @@ void TrickleAfterListing(int fd, const std::atomic<bool>& ending);
 class Queue {
 public:
     using Delays = std::map<ipp_op_t, std::chrono::milliseconds>;
-    explicit Queue(Delays delays = {}) : delays_(std::move(delays)) {}
+    // A queue that `ignoresHold` makes every job unheld, as a printer that
+    // does not support holding does, and says that it ignored the request.
+    explicit Queue(Delays delays = {}, bool ignoresHold = false)
+        : delays_(std::move(delays)), ignoresHold_(ignoresHold) {}
 
     struct Job {
         bool held = false;
@@ -99,6 +102,7 @@ private:
     void Wait(ipp_op_t operation, const std::atomic<bool>& ending) const;
 
     const Delays delays_;
+    const bool ignoresHold_;
     mutable std::mutex mutex_;
     std::vector<Job> jobs_;  // job n has the id n + 1
 };
