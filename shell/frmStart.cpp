@@ -189,10 +189,12 @@ void frmStart::UserNameFileRead() {
     }
     kept_ = std::move(file.kept);
     // The window needs at least one user; a roster that yields none starts
-    // over as at the first start. One that stands in for the users of an
-    // unreadable roster takes a number none of their files has.
+    // over as at the first start. Where a roster file is there (unreadable,
+    // or cut down to no one), the stand-in takes a number none of the files
+    // of its users has.
     if (file.users.empty()) {
-        const QString id = rosterUnreadable_ ? FreeId().value_or(roster::kFirstUserId) : roster::kFirstUserId;
+        const bool rosterFound = rosterUnreadable_ || Fso->FileExists(kRosterFileName);
+        const QString id = rosterFound ? FreeId().value_or(roster::kFirstUserId) : roster::kFirstUserId;
         file.users.push_back({id, roster::kFirstUserName});
     }
     for (const roster::Entry& entry : file.users) AppendUser(entry);

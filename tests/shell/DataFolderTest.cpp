@@ -19,6 +19,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -232,6 +233,30 @@ TEST_F(DataFolderTest, NoFileInTheFolderSwitchesTheLockOff) {
         }
         ASSERT_EQ(::chdir(".."), 0);
     }
+}
+
+// A folder reached through a symbolic link, or mounted a second time
+// elsewhere (a bind mount), is the folder the first copy holds.
+TEST_F(DataFolderTest, AFolderReachedAnotherWayIsTheSameFolder) {
+    ASSERT_EQ(::mkdir("data", 0755), 0);
+    ASSERT_EQ(::mkdir("mounted", 0755), 0);
+    ASSERT_EQ(::symlink("data", "linked"), 0);
+    const bool bound = ::mount("data", "mounted", nullptr, MS_BIND, nullptr) == 0;
+    ASSERT_EQ(::chdir("data"), 0);
+    const pid_t first = StartCopyThatStaysOpen("first");
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(::chdir(".."), 0);
+    for (const char* other : {"linked", "mounted"}) {
+        SCOPED_TRACE(other);
+        if (std::strcmp(other, "mounted") == 0 && !bound) continue;  // needs root, as the printing tests
+        ASSERT_EQ(::chdir(other), 0);
+        EXPECT_EQ(StartCopyAndClose(), kAlreadyRunning + "|トルヴィク");
+        ASSERT_EQ(::chdir(".."), 0);
+    }
+    ::kill(first, SIGKILL);
+    ::waitpid(first, nullptr, 0);
+    if (bound) ::umount("mounted");
+    EXPECT_TRUE(bound || ::geteuid() != 0) << "root could not bind-mount the folder";
 }
 
 // A read-only folder is locked all the same: the copy holds it, and

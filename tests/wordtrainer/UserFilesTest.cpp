@@ -226,12 +226,15 @@ TEST_F(UserFilesSaveTest, NoIdGivenOutTakesTheFilesOfAUserNotListed) {
         const char* what;
         QByteArray roster;
         QStringList usersWithFiles;
+        bool rosterKept = true;  // the window must never rewrite it
     };
     const Case cases[] = {
         {"unreadable (UTF-16)",
          "\xFF\xFE" + QByteArray(reinterpret_cast<const char*>(unreadable.utf16()), unreadable.size() * 2),
          {"001", "002"}},
         {"unsavable (a name that is not Shift-JIS)", "\"001\",\"a\xA0\"\r\nDataEnd,DataEnd\r\n", {}},
+        // Cut down to its end line while a user's files stayed.
+        {"listing no one", "DataEnd,DataEnd\r\n", {"001"}, false},
     };
     tolvik::frmStart& start = tolvik::StartWindow();
     const auto add = [&start](const QString& name) {
@@ -267,7 +270,7 @@ TEST_F(UserFilesSaveTest, NoIdGivenOutTakesTheFilesOfAUserNotListed) {
             openAndCloseTrainer();
             start.Unload();
             for (const auto& [name, bytes] : before) EXPECT_EQ(ReadBytes(name), bytes) << name.toStdString();
-            EXPECT_EQ(ReadBytes(tolvik::kRosterFileName), c.roster);
+            if (c.rosterKept) EXPECT_EQ(ReadBytes(tolvik::kRosterFileName), c.roster);
             messages.Forget();
         }
     }
