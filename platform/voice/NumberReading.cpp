@@ -1,5 +1,6 @@
 #include "platform/voice/NumberReading.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <vector>
@@ -280,15 +281,39 @@ Reading NumberReading(NumberText number, const QString& text, qsizetype& end) {
     return decimal;
 }
 
+bool IsKatakanaLetter(QChar c) { return c >= u'ァ' && c <= u'ヺ'; }
+
+// Whether what comes at `at` makes the number before it an amount: a
+// counter, a large unit, or a katakana word, which after digits is a unit
+// (ドル, ユーロ, メートル, キロ, グラム, パーセント, ページ).
+bool AmountFollows(const QString& text, qsizetype at) {
+    if (at >= text.size()) return false;
+    return CounterAt(text, at) || kUnits.contains(text[at]) || IsKatakanaLetter(text[at]);
+}
+
 // The number at `at`. Our glosses separate their items by "，", numbers too
-// (３００，６００): it groups digits only in an amount, with a counter or a
-// large unit after it (１，２００人), or where the digits after it could not
-// begin an item (１，０００).
+// (３００，６００): it groups digits only in an amount, with a counter, a
+// large unit or a unit word after it (１，２００人, １，５００ドル), or where
+// the digits after it could not begin an item (１，０００).
 NumberText NumberAt(const QString& text, qsizetype at) {
     const NumberText grouped = ScanNumber(text, at, true);
-    const bool amount = grouped.zeroLedListGroup || CounterAt(text, grouped.end) ||
-                        (grouped.end < text.size() && kUnits.contains(text[grouped.end]));
+    const bool amount = grouped.zeroLedListGroup || AmountFollows(text, grouped.end);
     return !grouped.listCommaGroups || amount ? grouped : ScanNumber(text, at, false);
+}
+
+bool IsBlank(QChar c) { return c == u' ' || c == u'　'; }
+
+// Whether the number at `at` follows a month: the month of a date (４月,
+// found at `monthEnd`) or a month named by a word (毎月, 来月), with blanks
+// between them or none.
+bool FollowsAMonth(const QString& text, qsizetype at, qsizetype monthEnd) {
+    static const std::array<QString, 8> kMonthWords{u"毎月"_qs, u"今月"_qs, u"来月"_qs, u"先月"_qs,
+                                                    u"翌月"_qs, u"前月"_qs, u"同月"_qs, u"当月"_qs};
+    while (at > 0 && IsBlank(text[at - 1])) --at;
+    if (at == monthEnd) return true;
+    const QStringView before = QStringView(text).left(at);
+    return std::any_of(kMonthWords.begin(), kMonthWords.end(),
+                       [&](const QString& word) { return before.endsWith(word); });
 }
 
 }  // namespace
@@ -308,9 +333,10 @@ std::vector<NumberSpan> FindNumbers(const QString& text) {
         QString spoken = reading.text;
         const Counter* counter = CounterAt(text, end);
         if (counter) {
-            // The first of a month in a date (４月１日) is ついたち; one day
-            // alone is いちにち.
-            const bool firstOfMonth = i == monthEnd && reading.value == 1 && counter->text == u"日"_qs;
+            // The first of a month in a date (４月１日, 毎月１日) is ついたち;
+            // one day alone is いちにち.
+            const bool firstOfMonth =
+                reading.value == 1 && counter->text == u"日"_qs && FollowsAMonth(text, i, monthEnd);
             spoken = firstOfMonth ? u"ついたち"_qs : WithCounter(reading, *counter);
             end += counter->text.size();
         }

@@ -159,6 +159,12 @@ TEST(SpeechText, ReadsNumbersWithTheirCounters) {
         // The first of a month in a date, and one day.
         {u"４月１日，１月１日，１２月１日"_qs, u"しがつついたち，いちがつついたち，じゅうにがつついたち"_qs},
         {u"１日，１か月１日，４月１０日，４月１１日"_qs, u"いちにち，いっかげついちにち，しがつとおか，しがつじゅういちにち"_qs},
+        {u"毎月１日，毎月1日，今月１日，来月１日，再来月１日"_qs,
+         u"まいつきついたち，まいつきついたち，こんげつついたち，らいげつついたち，さらいげつついたち"_qs},
+        {u"先月１日，翌月１日，同月１日，月１日，週１日"_qs,
+         u"せんげつついたち，よくげつついたち，どうげつついたち，つきいちにち，しゅういちにち"_qs},
+        // A blank, half- or full-width, between the month and the day.
+        {u"４月　１日，4月 1日，毎月 1日，１か月　１日"_qs, u"しがつ　ついたち，しがつ ついたち，まいつき ついたち，いっかげつ　いちにち"_qs},
         // Thousands separators, half- and full-width. "，" separates items
         // too: it groups three digits in an amount, with a counter or a large
         // unit after it, or before digits that cannot begin an item.
@@ -166,6 +172,11 @@ TEST(SpeechText, ReadsNumbersWithTheirCounters) {
         {u"1,000，１，０００，１，０００，０００，１，５００万"_qs, u"せん，せん，ひゃくまん，いっせんごひゃくまん"_qs},
         {u"１０，０００円，1,234,567，１，２３４，５６７人"_qs,
          u"いちまんえん，ひゃくにじゅうさんまんよんせんごひゃくろくじゅうなな，ひゃくにじゅうさんまんよんせんごひゃくろくじゅうしちにん"_qs},
+        // A unit word (katakana) after the digits makes them an amount too.
+        {u"１，５００ドル，１，２５０ユーロ，２，５５０メートル，1,500ドル"_qs,
+         u"せんごひゃくドル，せんにひゃくごじゅうユーロ，にせんごひゃくごじゅうメートル，せんごひゃくドル"_qs},
+        {u"１，２３４，５６７ドル，１２，３４５キロ，１，２３４グラム，９９９，９９９セント"_qs,
+         u"ひゃくにじゅうさんまんよんせんごひゃくろくじゅうななドル，いちまんにせんさんびゃくよんじゅうごキロ，せんにひゃくさんじゅうよんグラム，きゅうじゅうきゅうまんきゅうせんきゅうひゃくきゅうじゅうきゅうセント"_qs},
         {u"１，２３，１，２３４５，１，２３４，１２３４，５６７円"_qs,
          u"いち，にじゅうさん，いち，にせんさんびゃくよんじゅうご，いち，にひゃくさんじゅうよん，せんにひゃくさんじゅうよん，ごひゃくろくじゅうななえん"_qs},
         // Too long to name: digit by digit.
