@@ -186,7 +186,15 @@ bool SendDocument(const Connection& connection, const QByteArray& queue, int job
             return false;
         }
     }
-    if (cupsFinishDocument(http, queue.constData()) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+    // Only an answer says the queue has the document: where none came (the
+    // time ran out, the connection was cut), libcups leaves the last status
+    // as the job's creation set it, a success.
+    const Response answer(cupsGetResponse(http, ("/printers/" + queue).constData()), ippDelete);
+    if (!answer) {
+        why = QStringLiteral("the queue did not say it has the document: ") + LastError();
+        return false;
+    }
+    if (LastRequestFailed()) {
         why = QStringLiteral("the queue refused the document: ") + LastError();
         return false;
     }

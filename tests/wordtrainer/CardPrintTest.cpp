@@ -365,6 +365,7 @@ struct MisbehavingService {
     QString message;                   // what the window says
     JobEnd job = JobEnd::NonePrinted;
     bool ignoresHold = false;          // the queue cannot hold a job
+    ipp_op_t hangsUpOn = IPP_OP_CUPS_INVALID;  // the queue hangs up on this request
 };
 
 void PrintTo(const MisbehavingService& service, std::ostream* out) { *out << service.name; }
@@ -406,6 +407,7 @@ protected:
 TEST_P(MisbehavingPrintServiceTest, NeverHoldsTheWindow) {
     const MisbehavingService& row = GetParam();
     Queue queue(row.delays, row.ignoresHold);
+    queue.HangUpOn(row.hangsUpOn);
     const fake_print::Service misbehaving(dir.File("misbehaving.sock"), row.serve ? row.serve : queue.Serve());
     cupsSetServer(misbehaving.Address().toLocal8Bit().constData());
     ExpectToldWithinSeconds(row.message);
@@ -437,7 +439,16 @@ INSTANTIATE_TEST_SUITE_P(
                            {{IPP_OP_SEND_DOCUMENT, 6s}},
                            kMayStillPrint,
                            JobEnd::Unheld,
-                           true}),
+                           true},
+        // The queue hangs up on the document without a word: it never said
+        // that it has it, so the job is never let go.
+        MisbehavingService{"HangsUpOnTheDocument",
+                           nullptr,
+                           {},
+                           kPrintFailed,
+                           JobEnd::Cancelled,
+                           false,
+                           IPP_OP_SEND_DOCUMENT}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The failure's detail keeps a cancel that failed, and what that means for

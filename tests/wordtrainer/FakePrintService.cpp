@@ -226,6 +226,10 @@ std::vector<Queue::Job> Queue::Jobs() const {
 Service::Serve Queue::Serve() {
     return [this](int fd, const std::atomic<bool>& ending) {
         for (QByteArray request; !(request = ReadRequest(fd)).isEmpty();) {
+            if (Operation(request) == hangUpOn_) {
+                ::shutdown(fd, SHUT_RDWR);
+                return;
+            }
             const QByteArray answer = Handle(request);
             Wait(Operation(request), ending);
             if (ending || !Send(fd, answer)) return;

@@ -94,6 +94,9 @@ public:
         bool printed = false;
     };
     std::vector<Job> Jobs() const;
+    // From now on, a request for `operation` is read whole, then the
+    // connection is closed without doing what it asks or answering.
+    void HangUpOn(ipp_op_t operation) { hangUpOn_ = operation; }
 
     Service::Serve Serve();
 
@@ -103,6 +106,7 @@ private:
 
     const Delays delays_;
     const bool ignoresHold_;
+    std::atomic<ipp_op_t> hangUpOn_ = IPP_OP_CUPS_INVALID;
     mutable std::mutex mutex_;
     std::vector<Job> jobs_;  // job n has the id n + 1
 };
