@@ -201,16 +201,17 @@ bool SendDocument(const Connection& connection, const QByteArray& queue, int job
     return true;
 }
 
-enum class Release { Done, Refused, Unanswered };
+enum class JobAnswer { Done, Refused, Unanswered };
 
-// Lets the held `job` print.
-Release ReleaseJob(http_t* http, const QByteArray& queue, int job) {
+// Asks `operation` of `job` (let it go, cancel it). Done only on the queue's
+// own answer: where none came, libcups' last status is an earlier one.
+JobAnswer AskOfJob(http_t* http, ipp_op_t operation, const QByteArray& queue, int job) {
     QByteArray resource;
-    ipp_t* request = QueueRequest(IPP_OP_RELEASE_JOB, queue, resource);
+    ipp_t* request = QueueRequest(operation, queue, resource);
     ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
     const Response response(cupsDoRequest(http, request, "/jobs/"), ippDelete);  // takes the request
-    if (!response) return Release::Unanswered;
-    return LastRequestFailed() ? Release::Refused : Release::Done;
+    if (!response) return JobAnswer::Unanswered;
+    return LastRequestFailed() ? JobAnswer::Refused : JobAnswer::Done;
 }
 
 // How far a job got: what must be undone when the print is given up.
@@ -229,7 +230,7 @@ void CancelJob(const QByteArray& queue, const JobProgress& progress, QString& wh
         Exchange<Answer>(grace, [queue, job = progress.job](Link& link, Clock::time_point deadline) -> Answer {
             const Connection connection(deadline, &link);
             if (!connection) return {false, LastError()};
-            const bool cancelled = cupsCancelJob2(connection.get(), queue.constData(), job, 0) == IPP_STATUS_OK;
+            const bool cancelled = AskOfJob(connection.get(), IPP_OP_CANCEL_JOB, queue, job) == JobAnswer::Done;
             return {cancelled, LastError()};
         });
     if (answer && answer->first) return;
@@ -274,15 +275,15 @@ Outcome SendHeldJob(Link& link, Clock::time_point deadline, const QByteArray& qu
     }
     outcome.progress.letGo = true;
     if (!link.WhileWaited([&] { shared = outcome.progress; })) return outcome;
-    switch (ReleaseJob(connection.get(), queue, outcome.progress.job)) {
-        case Release::Done:
+    switch (AskOfJob(connection.get(), IPP_OP_RELEASE_JOB, queue, outcome.progress.job)) {
+        case JobAnswer::Done:
             outcome.ok = true;
             break;
-        case Release::Refused:  // still held
+        case JobAnswer::Refused:  // still held
             outcome.progress.letGo = false;
             outcome.why = QStringLiteral("the queue would not let the job print: ") + LastError();
             break;
-        case Release::Unanswered:
+        case JobAnswer::Unanswered:
             outcome.why = QStringLiteral("the print service did not answer when the job was let go: ") + LastError();
             break;
     }
