@@ -11,7 +11,15 @@ cleanup() {
   rm -rf "$tmp"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# A failure shows what the program and the display wrote, to tell why.
+fail() {
+  echo "FAIL: $*" >&2
+  local log
+  for log in "$tmp"/*.log; do
+    [ -s "$log" ] && { echo "--- ${log##*/}:"; cat "$log"; } >&2
+  done
+  exit 1
+}
 
 cmake --install "$1" --prefix "$tmp/install" >/dev/null
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &

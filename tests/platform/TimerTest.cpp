@@ -177,6 +177,9 @@ TEST_F(TimerTest, KeepsTickingWhenEveryDeadlinePassesWhileItIsArmed) {
 // refused by Qt and stop for good while it reports itself on.
 TEST_F(TimerTest, KeepsTickingWithoutATimerDescriptorWhenEveryDeadlinePassesBeforeItIsArmed) {
     form.Unload();
+    // The sanitizers' type checks need a descriptor of their own the first
+    // time they see a type: they see this one here, while there are some.
+    { PreciseWake(nullptr).Usable(); }
     {
         DescriptorsTaken taken;
         ASSERT_FALSE(PreciseWake(nullptr).Usable());
