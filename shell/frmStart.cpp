@@ -173,7 +173,8 @@ void frmStart::AppendUser(const roster::Entry& entry) {
 void frmStart::UserNameFileRead() {
     rosterUnreadable_ = false;
     roster::RosterFile file;
-    if (Fso->FileExists(kRosterFileName)) {
+    const bool rosterFound = Fso->FileExists(kRosterFileName);
+    if (rosterFound) {
         try {
             file = roster::ParseRoster(Fso->ReadAllBytes(kRosterFileName));
         } catch (const RuntimeError&) {
@@ -193,7 +194,6 @@ void frmStart::UserNameFileRead() {
     // or cut down to no one), the stand-in takes a number none of the files
     // of its users has.
     if (file.users.empty()) {
-        const bool rosterFound = rosterUnreadable_ || Fso->FileExists(kRosterFileName);
         const QString id = rosterFound ? FreeId().value_or(roster::kFirstUserId) : roster::kFirstUserId;
         file.users.push_back({id, roster::kFirstUserName});
     }
