@@ -37,8 +37,10 @@ QString LetterName(char16_t letter) {
 // Full-width digits become ASCII ones, with "．" between digits as the
 // number's decimal point ("，" separates the items of our glosses, even
 // between numbers, unless it groups the digits of an amount: FindNumbers);
-// full-width letters become their names.
-QString FoldFullWidth(const QString& text) {
+// full-width letters become their names; "°C" is the one sign "℃", which
+// leaves no letter C to the English voice.
+QString FoldFullWidth(QString text) {
+    text.replace(u"°C"_qs, u"℃"_qs);
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {

@@ -24,7 +24,8 @@ struct SpeechPart {
 // only (every kanji comes out as a "Chinese letter") and spells Latin
 // letters one by one, so:
 // - words with kanji become their reading in context, in hiragana;
-// - numbers with their counters are written out in kana (１７歳 じゅうななさい);
+// - numbers with their counters are written out in kana (１７歳 じゅうななさい,
+//   ３〜５本 さんからごほん, -５℃ まいなすごど, １０％ じゅっぱーせんと);
 // - a kanji word followed by its reading in parentheses, 箸（はし）, is read
 //   once, from the parentheses;
 // - a country's label, （米） American, is read as a label (べい);
