@@ -1,6 +1,7 @@
 #include "platform/voice/SpeechText.h"
 
 #include "platform/voice/NumberReading.h"
+#include "platform/voice/SymbolReading.h"
 
 #include <array>
 #include <utility>
@@ -131,7 +132,8 @@ std::vector<SpeechPart> JapaneseSpeech(const QString& text, Kana kana, Correctio
     std::vector<SpeechPart> parts;
     QString japanese;
     const auto flushJapanese = [&] {
-        Append(parts, Language::Japanese, KanaReading(japanese, FindNumbers(japanese), kana, corrections));
+        Append(parts, Language::Japanese,
+               SymbolsRead(KanaReading(japanese, FindNumbers(japanese), kana, corrections)));
         japanese.clear();
     };
     for (qsizetype i = 0; i < prepared.size();) {

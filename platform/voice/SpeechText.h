@@ -33,8 +33,10 @@ struct SpeechPart {
 //   Japanese names;
 // - ASCII English (usage notes such as "on behalf of") is a part of its own
 //   for the English voice.
-// - with Kana::AsSpoken, the particles は and へ become わ and え.
-// Kana and punctuation stay as written. Raises RuntimeError when the text
+// - with Kana::AsSpoken, the particles は and へ become わ and え;
+// - symbols become a pause, their reading or nothing (SymbolsRead), so that
+//   the Japanese voice names none of them.
+// Kana and the punctuation the voice reads as a pause stay as written. Raises RuntimeError when the text
 // needs the analyser and it is not installed. Linear in the length.
 // `corrections` leaves out ours to the analyser's readings, for review.
 std::vector<SpeechPart> JapaneseSpeech(const QString& text, Kana kana = Kana::AsSpoken,

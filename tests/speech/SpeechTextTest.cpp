@@ -264,8 +264,26 @@ TEST(SpeechText, ReadsAReadingInParenthesesOnce) {
         {u"（通例複数形で）箸（はし）"_qs, u"（つうれいふくすうけいで）はし"_qs},
         // Not a reading: a word of its own, or an optional particle.
         {u"食べ物（えさ），急行（の）"_qs, u"たべもの（えさ），きゅうこう（の）"_qs},
-        {u"かな，カタカナ（ｶﾀｶﾅ）「ー」"_qs, u"かな，カタカナ（ｶﾀｶﾅ）「ー」"_qs},
+        {u"かな，カタカナ（ｶﾀｶﾅ）「ー」"_qs, u"かな，カタカナ（ｶﾀｶﾅ）「」"_qs},
         {u""_qs, u""_qs},
+    });
+}
+
+// Symbols become a pause, their reading or nothing: the voice would name
+// them in English and read the rest of the clause syllable by syllable.
+TEST(SpeechText, ReadsSymbolsAsAPauseTheirReadingOrNothing) {
+    ExpectReadings({
+        {u"（声・音が）大きい，停学・停職"_qs, u"（こえ，おとが）おおきい，ていがく，ていしょく"_qs},
+        {u"東京→大阪，Ａ／Ｂ，東／西，も…もない，あ‥い"_qs, u"とうきょう，おおさか，エー，ビー，ひがし，にし，も，もない，あ，い"_qs},
+        {u"※注意，歌♪，★ほし☆，＃＊＠"_qs, u"ちゅうい，うた，ほし，"_qs},
+        // The wave dash (as an input method gives it, or typed full-width)
+        // outside a range is the "something" of a gloss, as the trainer
+        // reads "～".
+        {u"〜を持つ，～の上に，~と"_qs, u"なになにをもつ，なになにのうえに，なになにと"_qs},
+        {u"％，＋，＝，＆，℃"_qs, u"ぱーせんと，ぷらす，いこーる，あんど，ど"_qs},
+        // One long-vowel mark lengthens the kana before it; the voice names
+        // one after anything else, and a second one.
+        {u"ラーメン，ー，あーー，んー，「ー」"_qs, u"ラーメン，，あー，ん，「」"_qs},
     });
 }
 
