@@ -89,8 +89,9 @@ QString Geminated(const Reading& number) {
 enum class Sound {
     Plain,        // number as it is: ばい, まい, ばんめ
     Geminate,     // k-initial counters: いっかい, ろっこ, じゅっかい
-    SGeminate,    // s-initial counters, where 6 stays: いっさい, ろくさい, はっしゅう
+    SGeminate,    // s-, ch- and t-initial counters, where 6 and 100 stay: いっさい, ろくさい, はっしゅう
     PGeminate,    // h-initial counters, which turn into p or b: いっぷん, さんぷん, ろっぱい
+    TenGeminate,  // only ten doubles: じゅっぱーせんと, but いちぱーせんと
 };
 
 struct Counter {
@@ -104,12 +105,15 @@ struct Counter {
     // the counter changes it, in any number that ends in it: ４人 よにん and
     // １４人 じゅうよにん, １９時 じゅうくじ.
     std::map<int, QString> lastDigit{};
-    // h-counters: the counter after a small っ (いっぷん, ろっぱい), after 3
-    // and the large numbers (さんぷん, さんばい), and after 4 (よんぷん, but
-    // よんはい).
+    // h-counters: the counter after a small っ (いっぷん, ろっぱい), and after
+    // 4 (よんぷん, but よんはい). Any counter: the counter after 3, a thousand
+    // and the large units, where it is voiced (さんぼん, せんぼん, さんげん).
     QString afterSmallTsu{};
     QString afterThree{};
     QString afterFour{};
+    // What the counter may not be followed by, where the kanji begins a word
+    // of its own instead (１足す１ is いちたすいち).
+    std::vector<QString> notBefore{};
 };
 
 const std::vector<Counter>& Counters() {
@@ -168,19 +172,62 @@ const std::vector<Counter>& Counters() {
             {u"度"_qs, u"ど"_qs},
             {u"点"_qs, u"てん"_qs},
             {u"円"_qs, u"えん"_qs, Sound::Plain, {}, {{4, u"よえん"_qs}}},
+            // Counters whose first sound changes after some numbers.
+            {u"本"_qs, u"ほん"_qs, Sound::PGeminate, {}, {}, u"ぽん"_qs, u"ぼん"_qs, u"ほん"_qs},
+            {u"匹"_qs, u"ひき"_qs, Sound::PGeminate, {}, {}, u"ぴき"_qs, u"びき"_qs, u"ひき"_qs},
+            {u"泊"_qs, u"はく"_qs, Sound::PGeminate, {}, {}, u"ぱく"_qs, u"ぱく"_qs, u"はく"_qs},
+            {u"発"_qs, u"はつ"_qs, Sound::PGeminate, {}, {}, u"ぱつ"_qs, u"ぱつ"_qs, u"はつ"_qs},
+            {u"票"_qs, u"ひょう"_qs, Sound::PGeminate, {}, {}, u"ぴょう"_qs, u"びょう"_qs, u"ひょう"_qs},
+            {u"品"_qs, u"ひん"_qs, Sound::PGeminate, {}, {}, u"ぴん"_qs, u"ぴん"_qs, u"ひん"_qs},
+            {u"歩"_qs, u"ほ"_qs, Sound::PGeminate, {}, {}, u"ぽ"_qs, u"ぽ"_qs, u"ほ"_qs},
+            // 羽 is わ: ば after 3 and a thousand, ぱ after a small っ, but いちわ.
+            {u"羽"_qs, u"わ"_qs, Sound::PGeminate, {}, {{1, u"いちわ"_qs}}, u"ぱ"_qs, u"ば"_qs, u"わ"_qs},
+            {u"冊"_qs, u"さつ"_qs, Sound::SGeminate},
+            {u"足"_qs, u"そく"_qs, Sound::SGeminate, {}, {}, {}, u"ぞく"_qs, {},
+             {u"す"_qs, u"さ"_qs, u"せ"_qs, u"そ"_qs, u"して"_qs, u"した"_qs, u"しま"_qs}},
+            {u"着"_qs, u"ちゃく"_qs, Sound::SGeminate},
+            {u"頭"_qs, u"とう"_qs, Sound::SGeminate},
+            {u"週"_qs, u"しゅう"_qs, Sound::SGeminate},
+            {u"通り"_qs, u"とおり"_qs, Sound::Plain, {{1, u"ひととおり"_qs}, {2, u"ふたとおり"_qs}}},
+            {u"通"_qs, u"つう"_qs, Sound::SGeminate},
+            {u"席"_qs, u"せき"_qs, Sound::SGeminate},
+            {u"軒"_qs, u"けん"_qs, Sound::Geminate, {}, {}, {}, u"げん"_qs},
+            {u"件"_qs, u"けん"_qs, Sound::Geminate},
+            {u"曲"_qs, u"きょく"_qs, Sound::Geminate},
+            {u"巻"_qs, u"かん"_qs, Sound::Geminate},
+            {u"課"_qs, u"か"_qs, Sound::Geminate},
+            {u"か所"_qs, u"かしょ"_qs, Sound::Geminate},
+            {u"ヶ所"_qs, u"かしょ"_qs, Sound::Geminate},
+            {u"カ所"_qs, u"かしょ"_qs, Sound::Geminate},
+            {u"箇所"_qs, u"かしょ"_qs, Sound::Geminate},
+            {u"か国"_qs, u"かこく"_qs, Sound::Geminate},
+            {u"ヶ国"_qs, u"かこく"_qs, Sound::Geminate},
+            {u"カ国"_qs, u"かこく"_qs, Sound::Geminate},
+            // Signs after a number.
+            {u"％"_qs, u"ぱーせんと"_qs, Sound::TenGeminate},
+            {u"%"_qs, u"ぱーせんと"_qs, Sound::TenGeminate},
+            {u"℃"_qs, u"ど"_qs},
+            {u"°"_qs, u"ど"_qs},
         };
         return list;
     }();
     return counters;
 }
 
+bool StartsAt(const QString& text, qsizetype at, const QString& piece) {
+    return QStringView(text).mid(at).startsWith(piece);
+}
+
 // The counter at `at` in `text`, longest first; nothing when none.
 const Counter* CounterAt(const QString& text, qsizetype at) {
     const Counter* best = nullptr;
-    for (const Counter& counter : Counters())
-        if (QStringView(text).mid(at).startsWith(counter.text) &&
-            (!best || counter.text.size() > best->text.size()))
+    for (const Counter& counter : Counters()) {
+        if (!StartsAt(text, at, counter.text) || (best && counter.text.size() <= best->text.size())) continue;
+        const qsizetype after = at + counter.text.size();
+        if (std::none_of(counter.notBefore.begin(), counter.notBefore.end(),
+                         [&](const QString& word) { return StartsAt(text, after, word); }))
             best = &counter;
+    }
     return best;
 }
 
@@ -191,19 +238,21 @@ QString WithCounter(const Reading& number, const Counter& counter) {
         const auto last = counter.lastDigit.find(number.last);
         if (last != counter.lastDigit.end()) return number.text.chopped(kDigits[last->first].size()) + last->second;
     }
+    const bool voicing = number.last == 3 || number.last == kThousand || number.last == kLargeUnit;
+    if (voicing && !counter.afterThree.isEmpty()) return number.text + counter.afterThree;
     switch (counter.sound) {
     case Sound::Plain:
         return number.text + counter.reading;
     case Sound::Geminate:
         return Geminated(number) + counter.reading;
     case Sound::SGeminate:
-        return (number.last == 6 ? number.text : Geminated(number)) + counter.reading;
+        return (number.last == 6 || number.last == kHundred ? number.text : Geminated(number)) + counter.reading;
     case Sound::PGeminate:
-        if (number.last == 3 || number.last == kThousand || number.last == kLargeUnit)
-            return number.text + counter.afterThree;
         if (number.last == 4) return number.text + counter.afterFour;
         if (Geminated(number) != number.text) return Geminated(number) + counter.afterSmallTsu;
         return number.text + counter.reading;
+    case Sound::TenGeminate:
+        return (number.last == kTen ? Geminated(number) : number.text) + counter.reading;
     }
     return number.text + counter.reading;
 }
@@ -316,17 +365,53 @@ bool FollowsAMonth(const QString& text, qsizetype at, qsizetype monthEnd) {
                        [&](const QString& word) { return before.endsWith(word); });
 }
 
+bool IsKanaLetter(QChar c) { return (c >= u'ぁ' && c <= u'ゖ') || IsKatakanaLetter(c); }
+
+// Signs that stand for a minus before a number, or for "to" between two:
+// the hyphen and the minus sign (half- and full-width), and the long-vowel
+// mark, which a Japanese input method gives for the minus key.
+bool IsDash(QChar c) {
+    return c == u'-' || c == u'－' || c == u'−' || c == u'‐' || c == u'ー' || c == u'ｰ';
+}
+
+// How the sign at `at` joins the number before it to the number after it:
+// a range (３〜５人, ３人～５人, 3-5) with the wave dash (as the input method
+// gives it, or full-width), a dash or the en dash, or arithmetic; empty
+// when no number follows or the sign joins nothing.
+QString JoiningSign(const QString& text, qsizetype at) {
+    if (at + 1 >= text.size() || !IsDigit(text[at + 1])) return {};
+    const QChar c = text[at];
+    if (c == u'〜' || c == u'～' || c == u'–' || IsDash(c)) return u"から"_qs;
+    if (c == u'+' || c == u'＋') return u"ぷらす"_qs;
+    if (c == u'×') return u"かける"_qs;
+    if (c == u'÷') return u"わる"_qs;
+    if (c == u'=' || c == u'＝') return u"いこーる"_qs;
+    return {};
+}
+
+// Whether the number at `at` has a minus sign before it, which no number
+// before takes as the start of a range, and which is no long-vowel mark
+// after a kana.
+bool MinusBefore(const QString& text, qsizetype at, qsizetype previousEnd) {
+    if (at < 1 || at - 1 < previousEnd || !IsDash(text[at - 1])) return false;
+    const bool longVowelMark = (text[at - 1] == u'ー' || text[at - 1] == u'ｰ') && at >= 2 &&
+                               (IsKanaLetter(text[at - 2]) || text[at - 2] == u'ー');
+    return !longVowelMark;
+}
+
 }  // namespace
 
 std::vector<NumberSpan> FindNumbers(const QString& text) {
     std::vector<NumberSpan> numbers;
     qsizetype monthEnd = -1;  // where the last month of a date (４月) ends
+    qsizetype previousEnd = 0;  // where the last number ends
     qsizetype i = 0;
     while (i < text.size()) {
         if (!IsDigit(text[i])) {
             ++i;
             continue;
         }
+        const bool minus = MinusBefore(text, i, previousEnd);
         const NumberText number = NumberAt(text, i);
         qsizetype end = number.end;
         const Reading reading = NumberReading(number, text, end);
@@ -340,8 +425,15 @@ std::vector<NumberSpan> FindNumbers(const QString& text) {
             spoken = firstOfMonth ? u"ついたち"_qs : WithCounter(reading, *counter);
             end += counter->text.size();
         }
-        numbers.push_back({i, end - i, spoken});
+        if (minus) spoken = u"まいなす"_qs + spoken;
+        if (const QString joining = JoiningSign(text, end); !joining.isEmpty()) {
+            spoken += joining;
+            ++end;
+        }
+        const qsizetype start = minus ? i - 1 : i;
+        numbers.push_back({start, end - start, spoken});
         monthEnd = counter && counter->text == u"月"_qs ? end : -1;
+        previousEnd = end;
         i = end;
     }
     return numbers;

@@ -1,6 +1,7 @@
 #include "platform/voice/SpeechText.h"
 
 #include "platform/voice/NumberReading.h"
+#include "platform/voice/SymbolReading.h"
 
 #include <array>
 #include <utility>
@@ -37,8 +38,10 @@ QString LetterName(char16_t letter) {
 // Full-width digits become ASCII ones, with "．" between digits as the
 // number's decimal point ("，" separates the items of our glosses, even
 // between numbers, unless it groups the digits of an amount: FindNumbers);
-// full-width letters become their names.
-QString FoldFullWidth(const QString& text) {
+// full-width letters become their names; "°C" is the one sign "℃", which
+// leaves no letter C to the English voice.
+QString FoldFullWidth(QString text) {
+    text.replace(u"°C"_qs, u"℃"_qs);
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
@@ -129,7 +132,8 @@ std::vector<SpeechPart> JapaneseSpeech(const QString& text, Kana kana, Correctio
     std::vector<SpeechPart> parts;
     QString japanese;
     const auto flushJapanese = [&] {
-        Append(parts, Language::Japanese, KanaReading(japanese, FindNumbers(japanese), kana, corrections));
+        Append(parts, Language::Japanese,
+               SymbolsRead(KanaReading(japanese, FindNumbers(japanese), kana, corrections)));
         japanese.clear();
     };
     for (qsizetype i = 0; i < prepared.size();) {

@@ -137,6 +137,19 @@ public:
 
     ~Engine() { espeak_ng_Terminate(); }
 
+    QString Phonemes(Language language, const QString& text) {
+        const std::lock_guard lock(mutex_);
+        SetVoice(language);
+        const QByteArray utf8 = text.toUtf8();
+        const void* rest = utf8.constData();
+        QString phonemes;
+        while (rest) {
+            const char* clause = espeak_TextToPhonemes(&rest, espeakCHARS_UTF8, 0);
+            if (clause) phonemes += QString::fromUtf8(clause) + u" | "_qs;
+        }
+        return phonemes;
+    }
+
     void Speak(const std::vector<SpeechPart>& parts, const QString& wavPath) {
         const std::lock_guard lock(mutex_);
         g_sampleRate = espeak_ng_GetSampleRate();
@@ -148,9 +161,7 @@ public:
             ~Taking() { g_sink = nullptr; }
         } taking(sink.get());
         for (const SpeechPart& part : parts) {
-            Check(espeak_ng_SetVoiceByName(part.language == Language::Japanese ? kJapaneseEngineVoice.constData()
-                                                                               : kEnglishEngineVoice.constData()),
-                  "espeak-ng has no such voice");
+            SetVoice(part.language);
             const QByteArray utf8 = part.text.toUtf8();
             // Plain UTF-8 text: neither markup nor phoneme input is read.
             Check(espeak_ng_Synthesize(utf8.constData(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
@@ -162,6 +173,12 @@ public:
     }
 
 private:
+    static void SetVoice(Language language) {
+        Check(espeak_ng_SetVoiceByName(language == Language::Japanese ? kJapaneseEngineVoice.constData()
+                                                                      : kEnglishEngineVoice.constData()),
+              "espeak-ng has no such voice");
+    }
+
     Engine() {
         espeak_ng_InitializePath(nullptr);
         espeak_ng_ERROR_CONTEXT context = nullptr;
@@ -220,6 +237,10 @@ std::unique_ptr<SpVoice> CreateSpVoice() {
     if (Factory()) return Factory()();
     Engine::Instance();
     return std::make_unique<EngineVoice>();
+}
+
+QString EnginePhonemes(Language language, const QString& text) {
+    return Engine::Instance().Phonemes(language, text);
 }
 
 void SetVoiceFactoryForTest(VoiceFactory factory) { Factory() = std::move(factory); }

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/voice/SpeechText.h"
+
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -57,6 +59,14 @@ using AudioMadeListener = std::function<void(std::chrono::microseconds)>;
 void SetAudioMadeListener(AudioMadeListener listener);
 // What a voice calls as it makes each stretch of sound.
 void AudioMade(std::chrono::microseconds length);
+
+// What the engine makes of `text` with the voice of `language`, as its
+// phoneme names (espeak-ng's notation), clause by clause with " | " after
+// each, without making sound: what a voice says, checked without listening.
+// A stretch the voice hands to another language's voice, a symbol it names
+// in English for one, comes between marks of the languages, "(en)" and
+// "(ja)". Raises when the engine is not installed.
+QString EnginePhonemes(Language language, const QString& text);
 
 // Names of the attributes and the environment variables above.
 inline const QString kNameAttribute = QStringLiteral("Name");
