@@ -21,7 +21,7 @@ namespace {
 using exchange::Clock;
 using exchange::Connection;
 using exchange::Exchange;
-using exchange::Link;
+using exchange::CallerWait;
 
 // Pieces in which the document goes to the queue.
 constexpr qint64 kChunkBytes = 64 * 1024;
@@ -180,7 +180,7 @@ bool SendDocument(const Connection& connection, const QByteArray& queue, int job
     }
     for (qsizetype at = 0; at < pdf.size(); at += kChunkBytes) {
         const qsizetype length = std::min<qsizetype>(kChunkBytes, pdf.size() - at);
-        if (!connection.GoesOn() ||
+        if (!connection.NextRequestMayBegin() ||
             cupsWriteRequestData(http, pdf.constData() + at, static_cast<size_t>(length)) != HTTP_STATUS_CONTINUE) {
             why = QStringLiteral("the document could not be sent: ") + LastError();
             return false;
@@ -227,8 +227,8 @@ void CancelJob(const QByteArray& queue, const JobProgress& progress, QString& wh
     using Answer = std::pair<bool, QString>;  // cancelled, and the service's word
     ServiceBudget grace(kCancelGrace);
     const std::optional<Answer> answer =
-        Exchange<Answer>(grace, [queue, job = progress.job](Link& link, Clock::time_point deadline) -> Answer {
-            const Connection connection(deadline, &link);
+        Exchange<Answer>(grace, [queue, job = progress.job](CallerWait& caller, Clock::time_point deadline) -> Answer {
+            const Connection connection(deadline, &caller);
             if (!connection) return {false, LastError()};
             const bool cancelled = AskOfJob(connection.get(), IPP_OP_CANCEL_JOB, queue, job) == JobAnswer::Done;
             return {cancelled, LastError()};
@@ -247,10 +247,10 @@ struct Outcome {
 
 // One job's exchange: made held, its document sent whole, then let go only
 // while the caller still waits. What the caller must undo if it gives up is
-// recorded in `shared` under the link's lock as it happens.
-Outcome SendHeldJob(Link& link, Clock::time_point deadline, const QByteArray& queue, const QString& title,
+// recorded in `shared` under the caller's lock as it happens.
+Outcome SendHeldJob(CallerWait& caller, Clock::time_point deadline, const QByteArray& queue, const QString& title,
                     const QByteArray& document, JobProgress& shared) {
-    const Connection connection(deadline, &link);
+    const Connection connection(deadline, &caller);
     Outcome outcome;
     if (!connection) {
         outcome.why = QStringLiteral("the print service cannot be reached: ") + LastError();
@@ -262,7 +262,7 @@ Outcome SendHeldJob(Link& link, Clock::time_point deadline, const QByteArray& qu
         outcome.why = QStringLiteral("the queue refused the job: ") + LastError();
         return outcome;
     }
-    if (!link.WhileWaited([&] { shared = outcome.progress; })) {
+    if (!caller.RunIfStillWaiting([&] { shared = outcome.progress; })) {
         // Made as the caller gave up, so it never learnt of the job; nobody
         // is left to tell if this cancel fails, and the job stays held.
         CancelJob(queue, outcome.progress, outcome.why);
@@ -274,7 +274,7 @@ Outcome SendHeldJob(Link& link, Clock::time_point deadline, const QByteArray& qu
         return outcome;
     }
     outcome.progress.letGo = true;
-    if (!link.WhileWaited([&] { shared = outcome.progress; })) return outcome;
+    if (!caller.RunIfStillWaiting([&] { shared = outcome.progress; })) return outcome;
     switch (AskOfJob(connection.get(), IPP_OP_RELEASE_JOB, queue, outcome.progress.job)) {
         case JobAnswer::Done:
             outcome.ok = true;
@@ -293,8 +293,8 @@ Outcome SendHeldJob(Link& link, Clock::time_point deadline, const QByteArray& qu
 }  // namespace
 
 int Count(ServiceBudget& budget) {
-    const std::optional<int> count = Exchange<int>(budget, [](Link& link, Clock::time_point deadline) {
-        const Connection connection(deadline, &link);
+    const std::optional<int> count = Exchange<int>(budget, [](CallerWait& caller, Clock::time_point deadline) {
+        const Connection connection(deadline, &caller);
         return connection ? QueueCount(connection.get()) : 0;
     });
     return count.value_or(0);
@@ -303,8 +303,8 @@ int Count(ServiceBudget& budget) {
 std::optional<Queue> DefaultQueue(ServiceBudget& budget, QString& why) {
     using Found = std::pair<std::optional<Queue>, QString>;
     const std::optional<Found> found =
-        Exchange<Found>(budget, [](Link& link, Clock::time_point deadline) -> Found {
-            const Connection connection(deadline, &link);
+        Exchange<Found>(budget, [](CallerWait& caller, Clock::time_point deadline) -> Found {
+            const Connection connection(deadline, &caller);
             if (!connection) return {std::nullopt, QStringLiteral("the print service cannot be reached: ") + LastError()};
             const Destinations destinations(connection.get());
             cups_dest_t* dest = destinations.DefaultOrFirst();
@@ -312,7 +312,7 @@ std::optional<Queue> DefaultQueue(ServiceBudget& budget, QString& why) {
                 return {std::nullopt, LastRequestFailed()
                                           ? QStringLiteral("the print service did not answer: ") + LastError()
                                           : QStringLiteral("no printer is installed")};
-            if (!connection.GoesOn()) return {std::nullopt, OutOfTime()};
+            if (!connection.NextRequestMayBegin()) return {std::nullopt, OutOfTime()};
             const Response attributes = PrinterAttributes(connection.get(), dest->name);
             if (!attributes)
                 return {std::nullopt, QStringLiteral("the printer's capabilities are unknown: ") + LastError()};
@@ -341,8 +341,8 @@ Sent SubmitPdf(const QString& queue, const QString& title, QIODevice& pdf, Servi
     const QByteArray name = queue.toUtf8();
     auto progress = std::make_shared<JobProgress>();
     std::optional<Outcome> outcome = Exchange<Outcome>(
-        budget, [name, title, document, progress](Link& link, Clock::time_point deadline) {
-            return SendHeldJob(link, deadline, name, title, document, *progress);
+        budget, [name, title, document, progress](CallerWait& caller, Clock::time_point deadline) {
+            return SendHeldJob(caller, deadline, name, title, document, *progress);
         });
     // Given up: the job got as far as the exchange recorded before that.
     if (!outcome) outcome = Outcome{false, OutOfTime(), *progress};
