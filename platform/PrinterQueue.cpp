@@ -149,24 +149,30 @@ int DotsPerInch(ipp_t* attributes) {
 struct MadeJob {
     int id = 0;  // 0 when the queue refused it or did not answer
     // Whether the queue holds it. A printer that cannot hold a job makes it
-    // anyway and says it ignored the hold: that job prints as soon as its
-    // document is whole.
+    // anyway, whether or not it says it ignored the hold: that job prints
+    // as soon as its document is whole.
     bool held = false;
 };
 
+// Whether a job's reasons say it is held until it is let go. Its state
+// cannot say: CUPS reports every job still waiting for its document as
+// pending-held, held or not.
+bool HeldUntilLetGo(ipp_t* job) {
+    ipp_attribute_t* reasons = ippFindAttribute(job, "job-state-reasons", IPP_TAG_KEYWORD);
+    return reasons && ippContainsString(reasons, "job-hold-until-specified");
+}
+
 // Makes a job on `queue`, held if the queue can: it prints only once it is
 // let go.
-MadeJob CreateHeldJob(http_t* http, const QByteArray& queue, const QString& title) {
+MadeJob CreateHeldJob(http_t* http, const QByteArray& queue, const QString& name) {
     QByteArray resource;
     ipp_t* request = QueueRequest(IPP_OP_CREATE_JOB, queue, resource);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.toUtf8().constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, name.toUtf8().constData());
     ippAddString(request, IPP_TAG_JOB, IPP_TAG_KEYWORD, "job-hold-until", nullptr, "indefinite");
     const Response response(cupsDoRequest(http, request, resource.constData()), ippDelete);  // takes the request
     ipp_attribute_t* id = response ? ippFindAttribute(response.get(), "job-id", IPP_TAG_INTEGER) : nullptr;
     if (!id || LastRequestFailed()) return {};
-    ipp_attribute_t* state = ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM);
-    const bool held = cupsLastError() == IPP_STATUS_OK || (state && ippGetInteger(state, 0) == IPP_JSTATE_HELD);
-    return {ippGetInteger(id, 0), held};
+    return {ippGetInteger(id, 0), HeldUntilLetGo(response.get())};
 }
 
 // Sends the document of `job`; false with `why` when it did not reach the
@@ -216,7 +222,7 @@ JobAnswer AskOfJob(http_t* http, ipp_op_t operation, const QByteArray& queue, in
 
 // How far a job got: what must be undone when the print is given up.
 struct JobProgress {
-    int job = 0;         // made, and held
+    int job = 0;         // the job the queue made; 0 when none is known
     bool letGo = false;  // it may print: the release was sent, or it was never held
 };
 
@@ -248,7 +254,7 @@ struct Outcome {
 // One job's exchange: made held, its document sent whole, then let go only
 // while the caller still waits. What the caller must undo if it gives up is
 // recorded in `shared` under the caller's lock as it happens.
-Outcome SendHeldJob(CallerWait& caller, Clock::time_point deadline, const QByteArray& queue, const QString& title,
+Outcome SendHeldJob(CallerWait& caller, Clock::time_point deadline, const QByteArray& queue, const QString& name,
                     const QByteArray& document, JobProgress& shared) {
     const Connection connection(deadline, &caller);
     Outcome outcome;
@@ -256,7 +262,7 @@ Outcome SendHeldJob(CallerWait& caller, Clock::time_point deadline, const QByteA
         outcome.why = QStringLiteral("the print service cannot be reached: ") + LastError();
         return outcome;
     }
-    const MadeJob made = CreateHeldJob(connection.get(), queue, title);
+    const MadeJob made = CreateHeldJob(connection.get(), queue, name);
     outcome.progress = {made.id, !made.held};
     if (made.id == 0) {
         outcome.why = QStringLiteral("the queue refused the job: ") + LastError();

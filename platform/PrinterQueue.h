@@ -64,9 +64,11 @@ enum class Sent {
 // Sends the PDF document `pdf` (read from its start to its end) to `queue`
 // as one job named `title`. The job is made held, and let go to print only
 // once the queue has the whole document and while the caller still waits;
-// otherwise it is cancelled as soon as the caller stops waiting. A queue
-// that cannot hold a job prints it once the document is whole: given up
-// after the job was made there, it may print. Unless the
+// otherwise it is cancelled as soon as the caller stops waiting. Whether
+// the queue holds the job is taken from its answer's reasons
+// (job-hold-until-specified) alone. A queue that cannot hold a job, said
+// or not, prints it once the document is whole: given up after the job
+// was made there, it may print. Unless the
 // job was accepted, `why` says what failed, and a cancel that failed too
 // (the cancel has a second of its own beyond the budget).
 Sent SubmitPdf(const QString& queue, const QString& title, QIODevice& pdf, ServiceBudget& budget, QString& why);

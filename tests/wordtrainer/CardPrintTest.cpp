@@ -364,7 +364,7 @@ struct MisbehavingService {
     Queue::Delays delays;              // a queue that answers late as given
     QString message;                   // what the window says
     JobEnd job = JobEnd::NonePrinted;
-    bool ignoresHold = false;          // the queue cannot hold a job
+    Queue::Hold hold = Queue::Hold::Honoured;
     ipp_op_t hangsUpOn = IPP_OP_CUPS_INVALID;  // the queue hangs up on this request
 };
 
@@ -406,8 +406,8 @@ protected:
 // the window said had failed.
 TEST_P(MisbehavingPrintServiceTest, NeverHoldsTheWindow) {
     const MisbehavingService& row = GetParam();
-    Queue queue(row.delays, row.ignoresHold);
-    queue.HangUpOn(row.hangsUpOn);
+    Queue queue(row.delays, row.hold);
+    queue.HangUpOn({row.hangsUpOn});
     const fake_print::Service misbehaving(dir.File("misbehaving.sock"), row.serve ? row.serve : queue.Serve());
     cupsSetServer(misbehaving.Address().toLocal8Bit().constData());
     ExpectToldWithinSeconds(row.message);
@@ -439,7 +439,16 @@ INSTANTIATE_TEST_SUITE_P(
                            {{IPP_OP_SEND_DOCUMENT, 6s}},
                            kMayStillPrint,
                            JobEnd::Unheld,
-                           true},
+                           Queue::Hold::IgnoredSaying},
+        // The same, where the queue answers the job's creation with a plain
+        // success and, as CUPS does for every job still waiting for its
+        // document, pending-held: only the missing reason tells.
+        MisbehavingService{"IgnoresTheHoldSilentlyAndAcceptsTheJobAfterTheDeadline",
+                           nullptr,
+                           {{IPP_OP_SEND_DOCUMENT, 6s}},
+                           kMayStillPrint,
+                           JobEnd::Unheld,
+                           Queue::Hold::IgnoredSilently},
         // The queue hangs up on the document without a word: it never said
         // that it has it, so the job is never let go.
         MisbehavingService{"HangsUpOnTheDocument",
@@ -447,7 +456,7 @@ INSTANTIATE_TEST_SUITE_P(
                            {},
                            kPrintFailed,
                            JobEnd::Cancelled,
-                           false,
+                           Queue::Hold::Honoured,
                            IPP_OP_SEND_DOCUMENT}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -261,10 +261,16 @@ QByteArray Queue::Handle(const QByteArray& request) {
             return Answer(request, IPP_STATUS_OK, [](ipp_t* a) { AddPrinter(a, "Fake"); });
         case IPP_OP_CREATE_JOB: {
             const char* hold = ippGetString(ippFindAttribute(ipp.get(), "job-hold-until", IPP_TAG_ZERO), 0, nullptr);
-            const bool held = !ignoresHold_ && hold && std::strcmp(hold, "indefinite") == 0;
+            const bool held = hold_ == Hold::Honoured && hold && std::strcmp(hold, "indefinite") == 0;
             jobs_.push_back(Job{held});
-            return Answer(request, ignoresHold_ && hold ? IPP_STATUS_OK_IGNORED_OR_SUBSTITUTED : IPP_STATUS_OK,
-                          withJob(static_cast<int>(jobs_.size())));
+            const int newId = static_cast<int>(jobs_.size());
+            return Answer(request, hold_ == Hold::IgnoredSaying && hold ? IPP_STATUS_OK_IGNORED_OR_SUBSTITUTED : IPP_STATUS_OK,
+                          [newId, held](ipp_t* a) {
+                              ippAddInteger(a, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", newId);
+                              ippAddInteger(a, IPP_TAG_JOB, IPP_TAG_ENUM, "job-state", IPP_JSTATE_HELD);
+                              ippAddString(a, IPP_TAG_JOB, IPP_TAG_KEYWORD, "job-state-reasons", nullptr,
+                                           held ? "job-hold-until-specified" : "job-incoming");
+                          });
         }
         case IPP_OP_SEND_DOCUMENT:
             if (!job || job->cancelled) return Answer(request, IPP_STATUS_ERROR_NOT_POSSIBLE);

@@ -75,14 +75,22 @@ void TrickleAfterListing(int fd, const std::atomic<bool>& ending);
 // A print service with one queue that does with a job what a print service
 // does (makes it, held if asked; takes its document; lets it go; cancels
 // it) as soon as it is asked, but answers each operation after the delay
-// given for it.
+// given for it. It answers a job's creation as CUPS does: the job
+// pending-held while it waits for its document, held or not, and the
+// reason job-hold-until-specified only when it holds the job.
 class Queue {
 public:
     using Delays = std::map<ipp_op_t, std::chrono::milliseconds>;
-    // A queue that `ignoresHold` makes every job unheld, as a printer that
-    // does not support holding does, and says that it ignored the request.
-    explicit Queue(Delays delays = {}, bool ignoresHold = false)
-        : delays_(std::move(delays)), ignoresHold_(ignoresHold) {}
+    // What the queue does with a job asked to be held.
+    enum class Hold {
+        Honoured,
+        // It makes every job unheld, as a printer that does not support
+        // holding does, and says that it ignored the request.
+        IgnoredSaying,
+        // The same, without saying so: a plain success.
+        IgnoredSilently,
+    };
+    explicit Queue(Delays delays = {}, Hold hold = Hold::Honoured) : delays_(std::move(delays)), hold_(hold) {}
 
     struct Job {
         bool held = false;
@@ -105,7 +113,7 @@ private:
     void Wait(ipp_op_t operation, const std::atomic<bool>& ending) const;
 
     const Delays delays_;
-    const bool ignoresHold_;
+    const Hold hold_;
     std::atomic<ipp_op_t> hangUpOn_ = IPP_OP_CUPS_INVALID;
     mutable std::mutex mutex_;
     std::vector<Job> jobs_;  // job n has the id n + 1
