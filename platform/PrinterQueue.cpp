@@ -3,11 +3,16 @@
 #include "platform/ServiceExchange.h"
 
 #include <QIODevice>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cups/cups.h>
 #include <iterator>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 namespace platform::printer_queue {
 
@@ -28,6 +33,11 @@ constexpr qint64 kChunkBytes = 64 * 1024;
 // The time the cancel of a job that must not print has, beyond the print's
 // budget.
 constexpr std::chrono::milliseconds kCancelGrace{1000};
+// The longest a print in progress keeps its job held: its budget, the
+// cancel's time, and a second for the service's clock, which counts in
+// whole seconds. A held job of another run that is older than this is no
+// print's in progress.
+constexpr int kLongestHoldSeconds = (kPrintBudget + kCancelGrace).count() / 1000 + 2;
 // A4 in portrait, in hundredths of a millimetre, and how far a size may be
 // off and still be A4.
 constexpr int kA4Width = 21000, kA4Length = 29700, kSizeTolerance = 100;
@@ -79,15 +89,21 @@ int QueueCount(http_t* http) {
     return count;
 }
 
-// A request about `queue` as the user: the queue's URI and resource.
-ipp_t* QueueRequest(ipp_op_t operation, const QByteArray& queue, QByteArray& resource) {
-    resource = "/printers/" + queue;
+// A request as the user about the printer at `resource`: "/" stands for
+// every queue of the service.
+ipp_t* ServiceRequest(ipp_op_t operation, const QByteArray& resource) {
     char uri[HTTP_MAX_URI];
     httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), resource.constData());
     ipp_t* request = ippNewRequest(operation);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
     return request;
+}
+
+// A request about `queue` as the user: the queue's URI and resource.
+ipp_t* QueueRequest(ipp_op_t operation, const QByteArray& queue, QByteArray& resource) {
+    resource = "/printers/" + queue;
+    return ServiceRequest(operation, resource);
 }
 
 // The queue's paper sizes with their margins, and its default resolution.
@@ -209,11 +225,12 @@ bool SendDocument(const Connection& connection, const QByteArray& queue, int job
 
 enum class JobAnswer { Done, Refused, Unanswered };
 
-// Asks `operation` of `job` (let it go, cancel it). Done only on the queue's
-// own answer: where none came, libcups' last status is an earlier one.
+// Asks `operation` of `job` (let it go, cancel it) of `queue`, or of any
+// queue when `queue` is empty. Done only on the queue's own answer: where
+// none came, libcups' last status is an earlier one.
 JobAnswer AskOfJob(http_t* http, ipp_op_t operation, const QByteArray& queue, int job) {
-    QByteArray resource;
-    ipp_t* request = QueueRequest(operation, queue, resource);
+    QByteArray resource = "/";
+    ipp_t* request = queue.isEmpty() ? ServiceRequest(operation, resource) : QueueRequest(operation, queue, resource);
     ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
     const Response response(cupsDoRequest(http, request, "/jobs/"), ippDelete);  // takes the request
     if (!response) return JobAnswer::Unanswered;
@@ -243,6 +260,77 @@ void CancelJob(const QByteArray& queue, const JobProgress& progress, QString& wh
     why += QStringLiteral("; the job could not be cancelled (%1), %2")
                .arg(answer ? answer->second : OutOfTime(),
                     progress.letGo ? QStringLiteral("it may still print") : QStringLiteral("it stays held"));
+}
+
+// What marks the names of this run's jobs, drawn once.
+QString RunMark() {
+    static const QString mark =
+        QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0');
+    return mark;
+}
+std::atomic<int> jobsNamed{0};
+// Set when a print ended without the queue's word that its job printed or
+// was cancelled, so that a held job of it may be left.
+std::atomic<bool> jobsMayBeLeft{false};
+
+struct ListedJob {
+    int id = 0;
+    QString name;
+    QByteArray owner;
+    bool held = false;
+    int ageSeconds = -1;  // by the service's clock; -1 when it does not say
+};
+
+// The user's jobs on every queue that are not done yet, as the service
+// lists them; nothing when it did not answer.
+std::optional<std::vector<ListedJob>> UnfinishedJobs(http_t* http) {
+    ipp_t* request = ServiceRequest(IPP_OP_GET_JOBS, "/");
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "not-completed");
+    ippAddBoolean(request, IPP_TAG_OPERATION, "my-jobs", 1);
+    static const char* const wanted[] = {"job-id",    "job-name",         "job-originating-user-name",
+                                         "job-state", "time-at-creation", "job-printer-up-time"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", std::size(wanted), nullptr,
+                  wanted);
+    const Response response(cupsDoRequest(http, request, "/"), ippDelete);  // takes the request
+    if (!response || LastRequestFailed()) return std::nullopt;
+    std::vector<ListedJob> jobs;
+    ListedJob job;
+    int created = -1, now = -1;
+    const auto endOfJob = [&] {
+        if (job.id > 0) {
+            if (created >= 0 && now >= created) job.ageSeconds = now - created;
+            jobs.push_back(job);
+        }
+        job = {};
+        created = now = -1;
+    };
+    for (ipp_attribute_t* a = ippFirstAttribute(response.get()); a; a = ippNextAttribute(response.get())) {
+        const char* name = ippGetName(a);
+        if (!name) endOfJob();  // the groups of two jobs are parted by a nameless separator
+        if (!name || ippGetGroupTag(a) != IPP_TAG_JOB) continue;
+        const std::string_view attribute(name);
+        if (attribute == "job-id") job.id = ippGetInteger(a, 0);
+        if (attribute == "job-name") job.name = QString::fromUtf8(ippGetString(a, 0, nullptr));
+        if (attribute == "job-originating-user-name") job.owner = ippGetString(a, 0, nullptr);
+        if (attribute == "job-state") job.held = ippGetInteger(a, 0) == IPP_JSTATE_HELD;
+        if (attribute == "time-at-creation") created = ippGetInteger(a, 0);
+        if (attribute == "job-printer-up-time") now = ippGetInteger(a, 0);
+    }
+    endOfJob();
+    return jobs;
+}
+
+// Whether `job` is held and was left by a given-up print of `program` for
+// `user`: the user's own (a service may list more than it was asked for),
+// named as NewJobName names jobs, and of this run or, as another copy of
+// the program may be printing, held longer than any print in progress
+// holds its job.
+bool LeftByGivenUpPrint(const ListedJob& job, const QString& program, const QString& runMark, const QByteArray& user) {
+    if (!job.held || job.owner != user || !job.name.startsWith(program + u'-')) return false;
+    const QRegularExpression markAndNumber(QStringLiteral("^([0-9a-f]{16})-[1-9][0-9]*$"));
+    const QRegularExpressionMatch name = markAndNumber.match(QStringView(job.name).mid(program.size() + 1));
+    if (!name.hasMatch()) return false;
+    return name.captured(1) == runMark || job.ageSeconds > kLongestHoldSeconds;
 }
 
 struct Outcome {
@@ -298,6 +386,31 @@ Outcome SendHeldJob(CallerWait& caller, Clock::time_point deadline, const QByteA
 
 }  // namespace
 
+QString NewJobName(const QString& program) {
+    return QStringLiteral("%1-%2-%3").arg(program, RunMark()).arg(++jobsNamed);
+}
+
+bool JobsMayBeLeft() { return jobsMayBeLeft; }
+
+void CancelLeftJobs(const QString& program, ServiceBudget& budget) {
+    const std::optional<bool> allCancelled = Exchange<bool>(
+        budget, [program, runMark = RunMark()](CallerWait& caller, Clock::time_point deadline) {
+            const Connection connection(deadline, &caller);
+            if (!connection) return false;
+            const std::optional<std::vector<ListedJob>> jobs = UnfinishedJobs(connection.get());
+            if (!jobs) return false;
+            const QByteArray user = cupsUser();
+            bool all = true;
+            for (const ListedJob& job : *jobs) {
+                if (!LeftByGivenUpPrint(job, program, runMark, user)) continue;
+                if (!connection.NextRequestMayBegin()) return false;
+                all = AskOfJob(connection.get(), IPP_OP_CANCEL_JOB, {}, job.id) == JobAnswer::Done && all;
+            }
+            return all;
+        });
+    if (allCancelled.value_or(false)) jobsMayBeLeft = false;
+}
+
 int Count(ServiceBudget& budget) {
     const std::optional<int> count = Exchange<int>(budget, [](CallerWait& caller, Clock::time_point deadline) {
         const Connection connection(deadline, &caller);
@@ -333,7 +446,7 @@ std::optional<Queue> DefaultQueue(ServiceBudget& budget, QString& why) {
     return found->first;
 }
 
-Sent SubmitPdf(const QString& queue, const QString& title, QIODevice& pdf, ServiceBudget& budget, QString& why) {
+Sent SubmitPdf(const QString& queue, const QString& jobName, QIODevice& pdf, ServiceBudget& budget, QString& why) {
     // The exchange may outlive this call: it gets a copy of the document.
     if (!pdf.seek(0)) {
         why = QStringLiteral("the document cannot be read: ") + pdf.errorString();
@@ -347,12 +460,15 @@ Sent SubmitPdf(const QString& queue, const QString& title, QIODevice& pdf, Servi
     const QByteArray name = queue.toUtf8();
     auto progress = std::make_shared<JobProgress>();
     std::optional<Outcome> outcome = Exchange<Outcome>(
-        budget, [name, title, document, progress](CallerWait& caller, Clock::time_point deadline) {
-            return SendHeldJob(caller, deadline, name, title, document, *progress);
+        budget, [name, jobName, document, progress](CallerWait& caller, Clock::time_point deadline) {
+            return SendHeldJob(caller, deadline, name, jobName, document, *progress);
         });
     // Given up: the job got as far as the exchange recorded before that.
     if (!outcome) outcome = Outcome{false, OutOfTime(), *progress};
     if (outcome->ok) return Sent::Accepted;
+    // A job may be left held: its creation may have gone unanswered, its
+    // cancel may fail.
+    jobsMayBeLeft = true;
     why = outcome->why;
     if (outcome->progress.job == 0) return Sent::Failed;
     CancelJob(name, outcome->progress, why);

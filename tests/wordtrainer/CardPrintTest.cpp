@@ -8,10 +8,12 @@
 #include "PdfPage.h"
 #include "common/TestSupport.h"
 #include "platform/Printer.h"
+#include "platform/PrinterQueue.h"
 #include "shell/Globals.h"
 #include "shell/Windows.h"
 #include "wordtrainer/frmGakushuGrid.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
@@ -487,6 +489,133 @@ TEST_F(SilentPrintServiceTest, AFailedCancelIsInTheFailuresDetail) {
         EXPECT_TRUE(printer.ErrorText().contains(c.fate)) << printer.ErrorText().toStdString();
         EXPECT_EQ(printer.MayStillPrint(), c.mayStillPrint);
     }
+}
+
+// Held jobs that given-up prints left on a queue that cannot cancel them
+// at the time.
+class LeftJobsTest : public SilentPrintServiceTest {
+protected:
+    void SetUp() override {
+        SilentPrintServiceTest::SetUp();
+        cupsSetServer(service.Address().toLocal8Bit().constData());
+        List(5);
+    }
+    // A print the window gives up once its job is made and held, and whose
+    // cancel is hung up on: the held job is left.
+    void PrintGivenUp() {
+        queue.HangUpOn({IPP_OP_SEND_DOCUMENT, IPP_OP_CANCEL_JOB});
+        PressPrint(MsgBoxResult::Yes);
+        queue.HangUpOn({});
+        ASSERT_EQ(messages.Count(), 2);
+        EXPECT_EQ(messages.Shown()[1].text, kPrintFailed);
+        messages.Forget();
+        const Queue::Job left = queue.Jobs().back();
+        ASSERT_TRUE(left.held && !left.cancelled && !left.printed);
+    }
+    void PrintDone() {
+        PressPrint(MsgBoxResult::Yes);
+        ExpectAskedOnly();
+        messages.Forget();
+        EXPECT_TRUE(queue.Jobs().back().printed);
+    }
+    static QByteArray Program() { return QCoreApplication::applicationName().toUtf8(); }
+    static QByteArray ThisRunsName() { return platform::printer_queue::NewJobName(Program()).toUtf8(); }
+    // A name as another run of the program gives its jobs.
+    static QByteArray AnotherRunsName(int number) { return Program() + "-00000000deadbeef-" + QByteArray::number(number); }
+
+    Queue queue;
+    fake_print::Service service{dir.File("queue.sock"), queue.Serve()};
+};
+
+TEST_F(LeftJobsTest, EachPrintsJobHasANameOfItsOwn) {
+    PrintDone();
+    PrintDone();
+    const std::vector<Queue::Job> jobs = queue.Jobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_TRUE(jobs[0].name.startsWith(Program() + "-")) << jobs[0].name.toStdString();
+    EXPECT_NE(jobs[0].name, jobs[1].name);
+    EXPECT_EQ(jobs[0].owner, QByteArray(cupsUser()));
+}
+
+TEST_F(LeftJobsTest, AJobLeftByAGivenUpPrintIsGoneAfterTheNextPrint) {
+    PrintGivenUp();
+    PrintDone();
+    const std::vector<Queue::Job> jobs = queue.Jobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_TRUE(jobs[0].cancelled);
+    EXPECT_FALSE(jobs[0].printed);
+}
+
+// The service lists every user's jobs, whatever it is asked: only the
+// user's own held jobs of this program are cancelled, and another copy's
+// only once no print can be waiting for it.
+TEST_F(LeftJobsTest, OnlyTheUsersOwnLeftJobsAreCancelled) {
+    struct Case {
+        const char* name;
+        Queue::Job job;
+        bool cancelled;
+    };
+    const QByteArray user = cupsUser();
+    Queue::Job held;
+    held.held = true;
+    const auto job = [held](QByteArray name, QByteArray owner, int ageSeconds, bool isHeld = true) {
+        Queue::Job j = held;
+        j.held = isHeld;
+        j.documentWhole = !isHeld;
+        j.name = std::move(name);
+        j.owner = std::move(owner);
+        j.ageSeconds = ageSeconds;
+        return j;
+    };
+    const std::vector<Case> cases = {
+        {"this run's, held", job(ThisRunsName(), user, 0), true},
+        {"an earlier run's, held long", job(AnotherRunsName(1), user, 60), true},
+        {"another copy's, held as its print waits", job(AnotherRunsName(2), user, 0), false},
+        {"another user's, named as this run's", job(ThisRunsName(), "someone-else", 60), false},
+        {"another program's", job("otherprog-00000000deadbeef-1", user, 60), false},
+        {"named with the program's name alone", job(Program(), user, 60), false},
+        {"the program's name and another ending", job(Program() + "-cards", user, 60), false},
+        {"this run's, let go and waiting to print", job(ThisRunsName(), user, 60, false), false},
+    };
+    for (const Case& c : cases) queue.Add(c.job);
+    PrintDone();
+    const std::vector<Queue::Job> jobs = queue.Jobs();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(jobs[i].cancelled, cases[i].cancelled);
+    }
+}
+
+// The window's close cancels what a given-up print left.
+TEST_F(LeftJobsTest, TheCloseCancelsALeftJob) {
+    PrintGivenUp();
+    Trainer().Unload();
+    EXPECT_TRUE(queue.Jobs().front().cancelled);
+}
+
+TEST_F(LeftJobsTest, TheCloseAsksNothingWithoutAGivenUpPrint) {
+    PrintDone();
+    const int taken = service.Taken();
+    Trainer().Unload();
+    EXPECT_EQ(service.Taken(), taken);
+}
+
+// A service that does not answer the listing of jobs holds the close a
+// second at most.
+TEST_F(SilentPrintServiceTest, TheCloseAfterAGivenUpPrintWaitsASecondAtMost) {
+    Queue queue({{IPP_OP_GET_JOBS, 6s}});
+    const fake_print::Service slow(dir.File("slow.sock"), queue.Serve());
+    cupsSetServer(slow.Address().toLocal8Bit().constData());
+    List(5);
+    queue.HangUpOn({IPP_OP_SEND_DOCUMENT, IPP_OP_CANCEL_JOB});
+    PressPrint(MsgBoxResult::Yes);
+    ASSERT_EQ(messages.Count(), 2);
+    QElapsedTimer clock;
+    clock.start();
+    Trainer().Unload();
+    EXPECT_LT(clock.elapsed(), 3000) << "the close must not hang";  // a hang guard, not a speed target
+    EXPECT_GE(slow.Taken(), 1);
+    EXPECT_FALSE(queue.Jobs().front().cancelled);
 }
 
 }  // namespace
