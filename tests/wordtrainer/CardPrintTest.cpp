@@ -16,10 +16,16 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QTest>
+#include <atomic>
 #include <chrono>
 #include <cups/cups.h>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <vector>
 
 using namespace testing_support;
@@ -616,6 +622,98 @@ TEST_F(SilentPrintServiceTest, TheCloseAfterAGivenUpPrintWaitsASecondAtMost) {
     EXPECT_LT(clock.elapsed(), 3000) << "the close must not hang";  // a hang guard, not a speed target
     EXPECT_GE(slow.Taken(), 1);
     EXPECT_FALSE(queue.Jobs().front().cancelled);
+}
+
+// What the screen shows while a print waits for the service.
+struct ScreenDuringWait {
+    bool seen = false;
+    bool busy = true;                          // the busy cursor over every window
+    bool boxShown = false;                     // a message box is on the screen
+    bool windowRedrawn = true;                 // the window was drawn again once the box left
+};
+
+// Sees the question box leave the screen, and the window drawn again after.
+class RedrawSpy : public QObject {
+public:
+    explicit RedrawSpy(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    ~RedrawSpy() override { qApp->removeEventFilter(this); }
+    bool RedrawnSinceTheBoxLeft() const { return redrawn_; }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (qobject_cast<QMessageBox*>(object) && event->type() == QEvent::Hide) boxLeft_ = true;
+        if (boxLeft_ && object == window_ && (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Paint))
+            redrawn_ = true;
+        return false;
+    }
+
+private:
+    QWidget* const window_;
+    bool boxLeft_ = false;
+    std::atomic<bool> redrawn_ = false;
+};
+
+// Presses はい on the real question box once it is up; events left by
+// earlier steps may run first, so it looks again for a while.
+void AnswerYesWhenAsked(int triesLeft = 400) {
+    QTimer::singleShot(triesLeft == 400 ? 0 : 5, [triesLeft] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box && triesLeft > 0) return AnswerYesWhenAsked(triesLeft - 1);
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == QStringLiteral("はい")) QTest::mouseClick(button, Qt::LeftButton);
+    });
+}
+
+// The real question box, answered with a click: from the print's first
+// wait on, the box is off the screen, the window beneath has been drawn
+// again and the cursor is the busy one, and it still is while the job is
+// made; after the print the cursor is as it was.
+TEST_F(LeftJobsTest, WhileThePrintWaitsTheBoxIsGoneAndTheCursorBusy) {
+    platform::SetMsgBoxResponder(nullptr);  // the real box
+    const RedrawSpy spy(Trainer().Window());
+    ScreenDuringWait screen;
+    std::mutex mutex;
+    // The window's thread is held in the wait for the print's first
+    // request (the printers are counted) and for the job's creation while
+    // this looks, on the service's thread, at what it left on the screen.
+    queue.OnRequest([&](ipp_op_t operation) {
+        const std::lock_guard lock(mutex);
+        if (operation != IPP_OP_CREATE_JOB && screen.seen) return;
+        screen.seen = true;
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        screen.busy &= cursor && cursor->shape() == Qt::WaitCursor;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            screen.boxShown |= qobject_cast<QMessageBox*>(widget) && widget->isVisible();
+        screen.windowRedrawn &= spy.RedrawnSinceTheBoxLeft();
+    });
+    AnswerYesWhenAsked();
+    QTest::mouseClick(Trainer().btnPrint.Widget(), Qt::LeftButton);
+    queue.OnRequest({});
+
+    const std::lock_guard lock(mutex);
+    ASSERT_TRUE(screen.seen) << "no job was made";
+    EXPECT_TRUE(screen.busy);
+    EXPECT_FALSE(screen.boxShown);
+    EXPECT_TRUE(screen.windowRedrawn);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the cursor is restored";
+    EXPECT_TRUE(queue.Jobs().back().printed);
+}
+
+// Every way out of a print gives the cursor back before anything is told.
+TEST_F(LeftJobsTest, TheCursorIsRestoredBeforeAFailureIsTold) {
+    std::vector<bool> busyWhenTold;
+    platform::SetMsgBoxResponder([&](const platform::MsgBoxCall& call) {
+        const bool question = call.buttons == MsgBoxButtons::YesNo;
+        if (!question) busyWhenTold.push_back(QGuiApplication::overrideCursor() != nullptr);
+        return question ? MsgBoxResult::Yes : MsgBoxResult::Ok;
+    });
+    queue.HangUpOn({IPP_OP_SEND_DOCUMENT});  // the print fails
+    QTest::mouseClick(Trainer().btnPrint.Widget(), Qt::LeftButton);
+    cupsSetServer(dir.File("none.sock").toLocal8Bit().constData());  // no printer
+    QTest::mouseClick(Trainer().btnPrint.Widget(), Qt::LeftButton);
+    EXPECT_EQ(busyWhenTold, std::vector<bool>({false, false}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace

@@ -235,9 +235,17 @@ void Queue::HangUpOn(std::set<ipp_op_t> operations) {
     hangUpOn_ = std::move(operations);
 }
 
+void Queue::OnRequest(std::function<void(ipp_op_t)> look) {
+    const std::lock_guard lock(mutex_);
+    onRequest_ = std::move(look);
+}
+
 Service::Serve Queue::Serve() {
     return [this](int fd, const std::atomic<bool>& ending) {
         for (QByteArray request; !(request = ReadRequest(fd)).isEmpty();) {
+            std::function<void(ipp_op_t)> look;
+            if (const std::lock_guard lock(mutex_); onRequest_) look = onRequest_;
+            if (look) look(Operation(request));
             if (const std::lock_guard lock(mutex_); hangUpOn_.count(Operation(request))) {
                 ::shutdown(fd, SHUT_RDWR);
                 return;

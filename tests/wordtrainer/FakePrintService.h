@@ -113,6 +113,9 @@ public:
     // From now on, a request for any of `operations` is read whole, then
     // the connection is closed without doing what it asks or answering.
     void HangUpOn(std::set<ipp_op_t> operations);
+    // From now on, `look` runs on the service's thread as each request
+    // arrives, before it is done or answered.
+    void OnRequest(std::function<void(ipp_op_t)> look);
 
     Service::Serve Serve();
 
@@ -125,6 +128,7 @@ private:
     const Hold hold_;
     mutable std::mutex mutex_;
     std::set<ipp_op_t> hangUpOn_;
+    std::function<void(ipp_op_t)> onRequest_;
     std::vector<Job> jobs_;  // job n has the id n + 1
     std::vector<std::time_t> created_;
 };
