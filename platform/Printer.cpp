@@ -69,6 +69,12 @@ int Printer::Count(printer_queue::ServiceBudget& budget) {
     return printer_queue::Count(budget);
 }
 
+void Printer::CancelLeftJobs() {
+    if (!Seam().path.isEmpty() || !printer_queue::JobsMayBeLeft()) return;
+    printer_queue::ServiceBudget budget(printer_queue::kCloseBudget);
+    printer_queue::CancelLeftJobs(QCoreApplication::applicationName(), budget);
+}
+
 void Printer::PrintToPdfForTest(const QString& path, const QMarginsF& marginsMm) { Seam() = {path, marginsMm}; }
 
 void Printer::SetPaperSize(PaperSize size) {
@@ -174,10 +180,12 @@ bool Printer::EndDoc() {
         Fail(QStringLiteral("the document could not be written whole: ") + file_->errorString());
     } else if (!queue_.isEmpty()) {
         QString why;
+        const QString program = QCoreApplication::applicationName();
         const printer_queue::Sent sent =
-            printer_queue::SubmitPdf(queue_, QCoreApplication::applicationName(), *file_, budget_, why);
+            printer_queue::SubmitPdf(queue_, printer_queue::NewJobName(program), *file_, budget_, why);
         if (sent != printer_queue::Sent::Accepted) Fail(why);
         mayStillPrint_ = sent == printer_queue::Sent::MayPrint;
+        printer_queue::CancelLeftJobs(program, budget_);
     }
     file_.reset();  // a temporary document goes with it
     return error_.isEmpty();

@@ -70,12 +70,20 @@ public:
     // print service did not accept all of it in time; ErrorText then says
     // why (for logs and tests, the window shows its own message). A
     // document with nothing drawn is not sent and succeeds. The job is
-    // named after the application.
+    // named after the application, with a mark of this run and a number
+    // (printer_queue::NewJobName). With what is left of the print's time,
+    // held jobs that earlier given-up prints left are then cancelled
+    // (printer_queue::CancelLeftJobs).
     bool EndDoc();
     QString ErrorText() const { return error_; }
     // After a failed EndDoc: the job was let go to print, but the service
     // did not confirm it in time; the page may still come out.
     bool MayStillPrint() const { return mayStillPrint_; }
+
+    // For the close of the window that prints: where a print of this run
+    // was given up, cancels the held jobs such prints left, waiting a
+    // second at most. Nothing is asked of the service otherwise.
+    static void CancelLeftJobs();
 
     // Seam for tests: while `path` is set, the printer is a file printer
     // writing a PDF there with the given printable-area margins (mm, on

@@ -18,6 +18,8 @@ namespace platform::printer_queue {
 // printer lookup, the queue lookup and the job's submission together). A
 // wait ends at once when the time is up, however the service answers.
 constexpr std::chrono::milliseconds kPrintBudget{3000};
+// How long the close of the window that prints may wait for the service.
+constexpr std::chrono::milliseconds kCloseBudget{1000};
 
 // The waiting time left to one print; each exchange spends from it what it
 // took.
@@ -62,13 +64,34 @@ enum class Sent {
 };
 
 // Sends the PDF document `pdf` (read from its start to its end) to `queue`
-// as one job named `title`. The job is made held, and let go to print only
-// once the queue has the whole document and while the caller still waits;
-// otherwise it is cancelled as soon as the caller stops waiting. A queue
-// that cannot hold a job prints it once the document is whole: given up
-// after the job was made there, it may print. Unless the
-// job was accepted, `why` says what failed, and a cancel that failed too
-// (the cancel has a second of its own beyond the budget).
-Sent SubmitPdf(const QString& queue, const QString& title, QIODevice& pdf, ServiceBudget& budget, QString& why);
+// as one job named `jobName`. The job is made held, and let go to print
+// only once the queue has the whole document and while the caller still
+// waits; otherwise it is cancelled as soon as the caller stops waiting.
+// Whether the queue holds the job is taken from its answer's reasons
+// (job-hold-until-specified) alone. A queue that cannot hold a job, said
+// or not, prints it once the document is whole: given up after the job
+// was made there, it may print. Unless the job was accepted, `why` says
+// what failed, and a cancel that failed too (the cancel has a second of
+// its own beyond the budget).
+Sent SubmitPdf(const QString& queue, const QString& jobName, QIODevice& pdf, ServiceBudget& budget, QString& why);
+
+// A name for a new job of `program` that no other job has: `program`, a
+// mark drawn once for this run, and the job's number in the run
+// ("tolvik-0123456789abcdef-1").
+QString NewJobName(const QString& program);
+
+// Cancels the held jobs that given-up prints of `program` left on any
+// queue of the service: only the user's own, asked for as the user and
+// checked in the answer, and only those named by NewJobName for
+// `program`. Another run's job is taken for left only once it has been
+// held longer than a print in progress holds its job, so another copy's
+// print is never cut short. Spends from `budget`; what is not done in it
+// is left for the next time.
+void CancelLeftJobs(const QString& program, ServiceBudget& budget);
+
+// Whether a print of this run ended without the queue's word on its job
+// (printed or cancelled), so that the job may be left held, and no
+// CancelLeftJobs has since cancelled every job it found.
+bool JobsMayBeLeft();
 
 }  // namespace platform::printer_queue

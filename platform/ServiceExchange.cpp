@@ -13,29 +13,29 @@ constexpr double kWaitSliceSeconds = 0.1;
 
 }  // namespace
 
-Link::~Link() {
+CallerWait::~CallerWait() {
     if (socket_ >= 0) close(socket_);
 }
 
-bool Link::Attach(int fd) {
+bool CallerWait::Attach(int fd) {
     const std::lock_guard lock(mutex_);
     if (givenUp_) return false;
     socket_ = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     return true;
 }
 
-void Link::Detach() {
+void CallerWait::Detach() {
     const std::lock_guard lock(mutex_);
     if (socket_ >= 0) close(socket_);
     socket_ = -1;
 }
 
-bool Link::GivenUp() const {
+bool CallerWait::GivenUp() const {
     const std::lock_guard lock(mutex_);
     return givenUp_;
 }
 
-bool Link::WhileWaited(const std::function<void()>& step) {
+bool CallerWait::RunIfStillWaiting(const std::function<void()>& step) {
     {
         const std::lock_guard lock(mutex_);
         if (givenUp_) return false;
@@ -45,7 +45,7 @@ bool Link::WhileWaited(const std::function<void()>& step) {
     return true;
 }
 
-bool Link::WaitUntil(Clock::time_point deadline, const std::function<bool()>& done) {
+bool CallerWait::WaitUntil(Clock::time_point deadline, const std::function<bool()>& done) {
     std::unique_lock lock(mutex_);
     if (changed_.wait_until(lock, deadline, done)) return true;
     givenUp_ = true;
@@ -56,13 +56,13 @@ bool Link::WaitUntil(Clock::time_point deadline, const std::function<bool()>& do
     return false;
 }
 
-Connection::Connection(Clock::time_point deadline, Link* link) : deadline_(deadline), link_(link) {
+Connection::Connection(Clock::time_point deadline, CallerWait* caller) : deadline_(deadline), caller_(caller) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return;
     http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                          static_cast<int>(left.count()), nullptr);
     if (!http_) return;
-    if (link_ && !link_->Attach(httpGetFd(http_))) {
+    if (caller_ && !caller_->Attach(httpGetFd(http_))) {
         httpClose(http_);
         http_ = nullptr;
         return;
@@ -72,14 +72,14 @@ Connection::Connection(Clock::time_point deadline, Link* link) : deadline_(deadl
 
 Connection::~Connection() {
     if (!http_) return;
-    if (link_) link_->Detach();
+    if (caller_) caller_->Detach();
     httpClose(http_);
 }
 
-bool Connection::GoesOn() const { return Clock::now() < deadline_ && !(link_ && link_->GivenUp()); }
+bool Connection::NextRequestMayBegin() const { return Clock::now() < deadline_ && !(caller_ && caller_->GivenUp()); }
 
 // libcups asks after each empty slice whether to go on waiting.
-int Connection::BeforeDeadline(http_t*, void* self) { return static_cast<Connection*>(self)->GoesOn(); }
+int Connection::BeforeDeadline(http_t*, void* self) { return static_cast<Connection*>(self)->NextRequestMayBegin(); }
 
 Server Server::OfCaller() { return {QByteArray(cupsServer()), ippPort()}; }
 

@@ -23,12 +23,12 @@ using Clock = std::chrono::steady_clock;
 // gives up, the connection the thread has attached takes no more answers,
 // so that whatever the service does (trickle its answer too) the thread's
 // wait ends at once and the thread with it.
-class Link {
+class CallerWait {
 public:
-    Link() = default;
-    ~Link();
-    Link(const Link&) = delete;
-    Link& operator=(const Link&) = delete;
+    CallerWait() = default;
+    ~CallerWait();
+    CallerWait(const CallerWait&) = delete;
+    CallerWait& operator=(const CallerWait&) = delete;
 
     // Thread side. Attach keeps its own descriptor of the socket `fd`, so
     // that giving up can never reach a descriptor that libcups has closed
@@ -40,7 +40,7 @@ public:
     // Runs `step` unless the caller has given up, under the lock that
     // giving up takes: what `step` records is then what the caller sees if
     // it gives up later. Whether it ran.
-    bool WhileWaited(const std::function<void()>& step);
+    bool RunIfStillWaiting(const std::function<void()>& step);
 
     // Caller side: waits until `done` holds or `deadline` has come; then
     // gives up. Whether `done` held.
@@ -54,13 +54,13 @@ private:
 };
 
 // A connection to the print service whose every wait (connecting, reading,
-// writing) ends at `deadline`, or when `link`'s caller gives up. libcups
+// writing) ends at `deadline`, or when `caller` gives up. libcups
 // only looks at the deadline when a wait passes with nothing received, so
 // this bounds a silent service; one that trickles its answer is cut off by
-// the link.
+// giving up.
 class Connection {
 public:
-    Connection(Clock::time_point deadline, Link* link);
+    Connection(Clock::time_point deadline, CallerWait* caller);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -70,13 +70,13 @@ public:
     explicit operator bool() const { return http_ != nullptr; }
     // Whether the next request may begin: the time is not up and the caller
     // still waits.
-    bool GoesOn() const;
+    bool NextRequestMayBegin() const;
 
 private:
     static int BeforeDeadline(_http_s*, void* self);
 
     const Clock::time_point deadline_;
-    Link* const link_;
+    CallerWait* const caller_;
     _http_s* http_ = nullptr;
 };
 
@@ -92,12 +92,12 @@ struct Server {
 // Runs `run` on a thread of its own and waits for its result until the
 // budget's deadline; the budget is charged with the wait. Past the
 // deadline the caller gives up and goes on without a result; `run` finds
-// its link given up and its connection cut. The thread holds nothing of
+// its caller gone and its connection cut. The thread holds nothing of
 // the caller's.
 template <typename Result>
-std::optional<Result> Exchange(ServiceBudget& budget, std::function<Result(Link&, Clock::time_point)> run) {
+std::optional<Result> Exchange(ServiceBudget& budget, std::function<Result(CallerWait&, Clock::time_point)> run) {
     struct Shared {
-        Link link;
+        CallerWait caller;
         std::optional<Result> result;
     };
     if (budget.Left().count() <= 0) return std::nullopt;
@@ -106,10 +106,10 @@ std::optional<Result> Exchange(ServiceBudget& budget, std::function<Result(Link&
     auto shared = std::make_shared<Shared>();
     std::thread([shared, run = std::move(run), deadline, server = Server::OfCaller()] {
         server.UseOnThisThread();
-        Result result = run(shared->link, deadline);
-        shared->link.WhileWaited([&] { shared->result = std::move(result); });
+        Result result = run(shared->caller, deadline);
+        shared->caller.RunIfStillWaiting([&] { shared->result = std::move(result); });
     }).detach();
-    const bool done = shared->link.WaitUntil(deadline, [&] { return shared->result.has_value(); });
+    const bool done = shared->caller.WaitUntil(deadline, [&] { return shared->result.has_value(); });
     budget.Spend(Clock::now() - start);
     if (!done) return std::nullopt;
     return std::move(shared->result);

@@ -7,6 +7,7 @@
 #include "platform/MsgBox.h"
 #include "platform/Printer.h"
 #include "platform/Text.h"
+#include "platform/forms/WaitCursor.h"
 #include "shell/Globals.h"
 #include "wordtrainer/frmGakushuGrid.h"
 
@@ -65,7 +66,10 @@ void frmGakushuGrid::btnPrint_Click() {
     // From the answer on, the whole print waits for the service a few
     // seconds at most.
     printer_queue::ServiceBudget budget;
-    if (Printer::Count(budget) > 0)
+    forms::WaitCursor busy;
+    const int printers = Printer::Count(budget);
+    busy.End();
+    if (printers > 0)
         WordDataPrint(budget);
     else
         MsgBox(QStringLiteral("プリンターが見つかりません。"), MsgBoxButtons::Ok, kAppTitle);
@@ -75,6 +79,7 @@ void frmGakushuGrid::WordDataPrint(const platform::printer_queue::ServiceBudget&
     using namespace platform;
     if (grdData.Rows() <= 1) return;
 
+    forms::WaitCursor busy;  // the print may wait for the service
     Printer printer(budget);  // millimetres are its scale
     printer.SetPaperSize(PaperSize::A4);
     printer.SetOrientation(PrinterOrientation::Landscape);
@@ -99,7 +104,9 @@ void frmGakushuGrid::WordDataPrint(const platform::printer_queue::ServiceBudget&
         PrintAt(printer, cards::FrontMark(row - first), kMark);
         PrintAt(printer, cards::BackMark(row - first), kMark);
     }
-    if (!printer.EndDoc()) MsgBox(printer.MayStillPrint() ? kMayStillPrint : kPrintFailed, MsgBoxButtons::Ok, kAppTitle);
+    const bool printed = printer.EndDoc();
+    busy.End();
+    if (!printed) MsgBox(printer.MayStillPrint() ? kMayStillPrint : kPrintFailed, MsgBoxButtons::Ok, kAppTitle);
 }
 
 }  // namespace tolvik

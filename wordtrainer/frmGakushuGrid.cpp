@@ -4,6 +4,7 @@
 #include "platform/Fonts.h"
 #include "platform/InputFields.h"
 #include "platform/MsgBox.h"
+#include "platform/Printer.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
 #include "shell/Globals.h"
@@ -393,6 +394,7 @@ void frmGakushuGrid::Form_Unload() {
     AutoRunning = 0;
     WordKbnDataSave();
     OpTangoDataSave();
+    platform::Printer::CancelLeftJobs();  // a given-up print's held job goes with the window
     TrainerOpenFor.clear();
     ShowStartWindow();
 }

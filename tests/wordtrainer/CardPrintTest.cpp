@@ -8,16 +8,24 @@
 #include "PdfPage.h"
 #include "common/TestSupport.h"
 #include "platform/Printer.h"
+#include "platform/PrinterQueue.h"
 #include "shell/Globals.h"
 #include "shell/Windows.h"
 #include "wordtrainer/frmGakushuGrid.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QTest>
+#include <atomic>
 #include <chrono>
 #include <cups/cups.h>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <vector>
 
 using namespace testing_support;
@@ -364,7 +372,7 @@ struct MisbehavingService {
     Queue::Delays delays;              // a queue that answers late as given
     QString message;                   // what the window says
     JobEnd job = JobEnd::NonePrinted;
-    bool ignoresHold = false;          // the queue cannot hold a job
+    Queue::Hold hold = Queue::Hold::Honoured;
     ipp_op_t hangsUpOn = IPP_OP_CUPS_INVALID;  // the queue hangs up on this request
 };
 
@@ -406,8 +414,8 @@ protected:
 // the window said had failed.
 TEST_P(MisbehavingPrintServiceTest, NeverHoldsTheWindow) {
     const MisbehavingService& row = GetParam();
-    Queue queue(row.delays, row.ignoresHold);
-    queue.HangUpOn(row.hangsUpOn);
+    Queue queue(row.delays, row.hold);
+    queue.HangUpOn({row.hangsUpOn});
     const fake_print::Service misbehaving(dir.File("misbehaving.sock"), row.serve ? row.serve : queue.Serve());
     cupsSetServer(misbehaving.Address().toLocal8Bit().constData());
     ExpectToldWithinSeconds(row.message);
@@ -439,7 +447,16 @@ INSTANTIATE_TEST_SUITE_P(
                            {{IPP_OP_SEND_DOCUMENT, 6s}},
                            kMayStillPrint,
                            JobEnd::Unheld,
-                           true},
+                           Queue::Hold::IgnoredSaying},
+        // The same, where the queue answers the job's creation with a plain
+        // success and, as CUPS does for every job still waiting for its
+        // document, pending-held: only the missing reason tells.
+        MisbehavingService{"IgnoresTheHoldSilentlyAndAcceptsTheJobAfterTheDeadline",
+                           nullptr,
+                           {{IPP_OP_SEND_DOCUMENT, 6s}},
+                           kMayStillPrint,
+                           JobEnd::Unheld,
+                           Queue::Hold::IgnoredSilently},
         // The queue hangs up on the document without a word: it never said
         // that it has it, so the job is never let go.
         MisbehavingService{"HangsUpOnTheDocument",
@@ -447,7 +464,7 @@ INSTANTIATE_TEST_SUITE_P(
                            {},
                            kPrintFailed,
                            JobEnd::Cancelled,
-                           false,
+                           Queue::Hold::Honoured,
                            IPP_OP_SEND_DOCUMENT}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -478,6 +495,225 @@ TEST_F(SilentPrintServiceTest, AFailedCancelIsInTheFailuresDetail) {
         EXPECT_TRUE(printer.ErrorText().contains(c.fate)) << printer.ErrorText().toStdString();
         EXPECT_EQ(printer.MayStillPrint(), c.mayStillPrint);
     }
+}
+
+// Held jobs that given-up prints left on a queue that cannot cancel them
+// at the time.
+class LeftJobsTest : public SilentPrintServiceTest {
+protected:
+    void SetUp() override {
+        SilentPrintServiceTest::SetUp();
+        cupsSetServer(service.Address().toLocal8Bit().constData());
+        List(5);
+    }
+    // A print the window gives up once its job is made and held, and whose
+    // cancel is hung up on: the held job is left.
+    void PrintGivenUp() {
+        queue.HangUpOn({IPP_OP_SEND_DOCUMENT, IPP_OP_CANCEL_JOB});
+        PressPrint(MsgBoxResult::Yes);
+        queue.HangUpOn({});
+        ASSERT_EQ(messages.Count(), 2);
+        EXPECT_EQ(messages.Shown()[1].text, kPrintFailed);
+        messages.Forget();
+        const Queue::Job left = queue.Jobs().back();
+        ASSERT_TRUE(left.held && !left.cancelled && !left.printed);
+    }
+    void PrintDone() {
+        PressPrint(MsgBoxResult::Yes);
+        ExpectAskedOnly();
+        messages.Forget();
+        EXPECT_TRUE(queue.Jobs().back().printed);
+    }
+    static QByteArray Program() { return QCoreApplication::applicationName().toUtf8(); }
+    static QByteArray ThisRunsName() { return platform::printer_queue::NewJobName(Program()).toUtf8(); }
+    // A name as another run of the program gives its jobs.
+    static QByteArray AnotherRunsName(int number) { return Program() + "-00000000deadbeef-" + QByteArray::number(number); }
+
+    Queue queue;
+    fake_print::Service service{dir.File("queue.sock"), queue.Serve()};
+};
+
+TEST_F(LeftJobsTest, EachPrintsJobHasANameOfItsOwn) {
+    PrintDone();
+    PrintDone();
+    const std::vector<Queue::Job> jobs = queue.Jobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_TRUE(jobs[0].name.startsWith(Program() + "-")) << jobs[0].name.toStdString();
+    EXPECT_NE(jobs[0].name, jobs[1].name);
+    EXPECT_EQ(jobs[0].owner, QByteArray(cupsUser()));
+}
+
+TEST_F(LeftJobsTest, AJobLeftByAGivenUpPrintIsGoneAfterTheNextPrint) {
+    PrintGivenUp();
+    PrintDone();
+    const std::vector<Queue::Job> jobs = queue.Jobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_TRUE(jobs[0].cancelled);
+    EXPECT_FALSE(jobs[0].printed);
+}
+
+// The service lists every user's jobs, whatever it is asked: only the
+// user's own held jobs of this program are cancelled, and another copy's
+// only once no print can be waiting for it.
+TEST_F(LeftJobsTest, OnlyTheUsersOwnLeftJobsAreCancelled) {
+    struct Case {
+        const char* name;
+        Queue::Job job;
+        bool cancelled;
+    };
+    const QByteArray user = cupsUser();
+    Queue::Job held;
+    held.held = true;
+    const auto job = [held](QByteArray name, QByteArray owner, int ageSeconds, bool isHeld = true) {
+        Queue::Job j = held;
+        j.held = isHeld;
+        j.documentWhole = !isHeld;
+        j.name = std::move(name);
+        j.owner = std::move(owner);
+        j.ageSeconds = ageSeconds;
+        return j;
+    };
+    const std::vector<Case> cases = {
+        {"this run's, held", job(ThisRunsName(), user, 0), true},
+        {"an earlier run's, held long", job(AnotherRunsName(1), user, 60), true},
+        {"another copy's, held as its print waits", job(AnotherRunsName(2), user, 0), false},
+        {"another user's, named as this run's", job(ThisRunsName(), "someone-else", 60), false},
+        {"another program's", job("otherprog-00000000deadbeef-1", user, 60), false},
+        {"named with the program's name alone", job(Program(), user, 60), false},
+        {"the program's name and another ending", job(Program() + "-cards", user, 60), false},
+        {"this run's, let go and waiting to print", job(ThisRunsName(), user, 60, false), false},
+    };
+    for (const Case& c : cases) queue.Add(c.job);
+    PrintDone();
+    const std::vector<Queue::Job> jobs = queue.Jobs();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(jobs[i].cancelled, cases[i].cancelled);
+    }
+}
+
+// The window's close cancels what a given-up print left.
+TEST_F(LeftJobsTest, TheCloseCancelsALeftJob) {
+    PrintGivenUp();
+    Trainer().Unload();
+    EXPECT_TRUE(queue.Jobs().front().cancelled);
+}
+
+TEST_F(LeftJobsTest, TheCloseAsksNothingWithoutAGivenUpPrint) {
+    PrintDone();
+    const int taken = service.Taken();
+    Trainer().Unload();
+    EXPECT_EQ(service.Taken(), taken);
+}
+
+// A service that does not answer the listing of jobs holds the close a
+// second at most.
+TEST_F(SilentPrintServiceTest, TheCloseAfterAGivenUpPrintWaitsASecondAtMost) {
+    Queue queue({{IPP_OP_GET_JOBS, 6s}});
+    const fake_print::Service slow(dir.File("slow.sock"), queue.Serve());
+    cupsSetServer(slow.Address().toLocal8Bit().constData());
+    List(5);
+    queue.HangUpOn({IPP_OP_SEND_DOCUMENT, IPP_OP_CANCEL_JOB});
+    PressPrint(MsgBoxResult::Yes);
+    ASSERT_EQ(messages.Count(), 2);
+    QElapsedTimer clock;
+    clock.start();
+    Trainer().Unload();
+    EXPECT_LT(clock.elapsed(), 3000) << "the close must not hang";  // a hang guard, not a speed target
+    EXPECT_GE(slow.Taken(), 1);
+    EXPECT_FALSE(queue.Jobs().front().cancelled);
+}
+
+// What the screen shows while a print waits for the service.
+struct ScreenDuringWait {
+    bool seen = false;
+    bool busy = true;                          // the busy cursor over every window
+    bool boxShown = false;                     // a message box is on the screen
+    bool windowRedrawn = true;                 // the window was drawn again once the box left
+};
+
+// Sees the question box leave the screen, and the window drawn again after.
+class RedrawSpy : public QObject {
+public:
+    explicit RedrawSpy(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    ~RedrawSpy() override { qApp->removeEventFilter(this); }
+    bool RedrawnSinceTheBoxLeft() const { return redrawn_; }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (qobject_cast<QMessageBox*>(object) && event->type() == QEvent::Hide) boxLeft_ = true;
+        if (boxLeft_ && object == window_ && (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Paint))
+            redrawn_ = true;
+        return false;
+    }
+
+private:
+    QWidget* const window_;
+    bool boxLeft_ = false;
+    std::atomic<bool> redrawn_ = false;
+};
+
+// Presses はい on the real question box once it is up; events left by
+// earlier steps may run first, so it looks again for a while.
+void AnswerYesWhenAsked(int triesLeft = 400) {
+    QTimer::singleShot(triesLeft == 400 ? 0 : 5, [triesLeft] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box && triesLeft > 0) return AnswerYesWhenAsked(triesLeft - 1);
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == QStringLiteral("はい")) QTest::mouseClick(button, Qt::LeftButton);
+    });
+}
+
+// The real question box, answered with a click: from the print's first
+// wait on, the box is off the screen, the window beneath has been drawn
+// again and the cursor is the busy one, and it still is while the job is
+// made; after the print the cursor is as it was.
+TEST_F(LeftJobsTest, WhileThePrintWaitsTheBoxIsGoneAndTheCursorBusy) {
+    platform::SetMsgBoxResponder(nullptr);  // the real box
+    const RedrawSpy spy(Trainer().Window());
+    ScreenDuringWait screen;
+    std::mutex mutex;
+    // The window's thread is held in the wait for the print's first
+    // request (the printers are counted) and for the job's creation while
+    // this looks, on the service's thread, at what it left on the screen.
+    queue.OnRequest([&](ipp_op_t operation) {
+        const std::lock_guard lock(mutex);
+        if (operation != IPP_OP_CREATE_JOB && screen.seen) return;
+        screen.seen = true;
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        screen.busy &= cursor && cursor->shape() == Qt::WaitCursor;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            screen.boxShown |= qobject_cast<QMessageBox*>(widget) && widget->isVisible();
+        screen.windowRedrawn &= spy.RedrawnSinceTheBoxLeft();
+    });
+    AnswerYesWhenAsked();
+    QTest::mouseClick(Trainer().btnPrint.Widget(), Qt::LeftButton);
+    queue.OnRequest({});
+
+    const std::lock_guard lock(mutex);
+    ASSERT_TRUE(screen.seen) << "no job was made";
+    EXPECT_TRUE(screen.busy);
+    EXPECT_FALSE(screen.boxShown);
+    EXPECT_TRUE(screen.windowRedrawn);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the cursor is restored";
+    EXPECT_TRUE(queue.Jobs().back().printed);
+}
+
+// Every way out of a print gives the cursor back before anything is told.
+TEST_F(LeftJobsTest, TheCursorIsRestoredBeforeAFailureIsTold) {
+    std::vector<bool> busyWhenTold;
+    platform::SetMsgBoxResponder([&](const platform::MsgBoxCall& call) {
+        const bool question = call.buttons == MsgBoxButtons::YesNo;
+        if (!question) busyWhenTold.push_back(QGuiApplication::overrideCursor() != nullptr);
+        return question ? MsgBoxResult::Yes : MsgBoxResult::Ok;
+    });
+    queue.HangUpOn({IPP_OP_SEND_DOCUMENT});  // the print fails
+    QTest::mouseClick(Trainer().btnPrint.Widget(), Qt::LeftButton);
+    cupsSetServer(dir.File("none.sock").toLocal8Bit().constData());  // no printer
+    QTest::mouseClick(Trainer().btnPrint.Widget(), Qt::LeftButton);
+    EXPECT_EQ(busyWhenTold, std::vector<bool>({false, false}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace

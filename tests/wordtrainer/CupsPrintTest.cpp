@@ -13,6 +13,7 @@
 #include "common/PrivateCups.h"
 #include "common/TestSupport.h"
 #include "platform/Printer.h"
+#include "platform/PrinterQueue.h"
 #include "shell/Globals.h"
 #include "shell/Windows.h"
 #include "wordtrainer/frmGakushuGrid.h"
@@ -24,6 +25,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QThread>
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <optional>
 #include <pwd.h>
@@ -341,6 +343,45 @@ TEST_F(CupsPrintTest, AServiceThatStopsAnsweringFailsTheJobWithinSeconds) {
 
     const std::optional<Job> job = PrintOneJob();
     EXPECT_EQ(messages.Count(), 1);
+    if (job) WaitForQueueOutput(job->id);
+}
+
+// The state of the job titled `title` of `user`; 0 when there is none.
+int JobState(const QString& title, const QString& user) {
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+    int state = 0;
+    for (int i = 0; i < count; ++i)
+        if (title == QString::fromUtf8(jobs[i].title) && user == QString::fromUtf8(jobs[i].user)) state = jobs[i].state;
+    cupsFreeJobs(count, jobs);
+    return state;
+}
+
+// Held jobs as a given-up print leaves them, and others' held jobs: the
+// next print cancels the program's own, as this user, and leaves the rest.
+TEST_F(CupsPrintTest, HeldJobsLeftByGivenUpPrintsAreGoneAfterTheNextPrint) {
+    ASSERT_EQ(cups->Run("lpadmin", {"-d", kWholeSheet}), "");
+    const QString document = dir.File("left.txt");
+    WriteBytes(document, "left\n");
+    const QString me = QString::fromUtf8(cupsUser());
+    struct Held {
+        const char* name;
+        QString title;
+        QString user;
+        int stateAfter;
+    };
+    const std::vector<Held> held = {
+        {"left by this run", platform::printer_queue::NewJobName(kRunTitle), me, IPP_JSTATE_CANCELED},
+        {"another user's of the same name", platform::printer_queue::NewJobName(kRunTitle), "nobody", IPP_JSTATE_HELD},
+        {"another program's", "otherprog-00000000deadbeef-1", me, IPP_JSTATE_HELD},
+    };
+    for (const Held& h : held)
+        ASSERT_EQ(cups->Run("lp", {"-d", kWholeSheet, "-H", "hold", "-U", h.user, "-t", h.title, document}), "");
+    for (const Held& h : held) ASSERT_EQ(JobState(h.title, h.user), IPP_JSTATE_HELD) << h.name;
+
+    const std::optional<Job> job = PrintOneJob();
+    EXPECT_EQ(messages.Count(), 1) << "only the question";
+    for (const Held& h : held) EXPECT_EQ(JobState(h.title, h.user), h.stateAfter) << h.name;
     if (job) WaitForQueueOutput(job->id);
 }
 

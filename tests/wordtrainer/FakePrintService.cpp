@@ -223,10 +223,30 @@ std::vector<Queue::Job> Queue::Jobs() const {
     return jobs_;
 }
 
+int Queue::Add(Job job) {
+    const std::lock_guard lock(mutex_);
+    created_.push_back(std::time(nullptr) - job.ageSeconds);
+    jobs_.push_back(std::move(job));
+    return static_cast<int>(jobs_.size());
+}
+
+void Queue::HangUpOn(std::set<ipp_op_t> operations) {
+    const std::lock_guard lock(mutex_);
+    hangUpOn_ = std::move(operations);
+}
+
+void Queue::OnRequest(std::function<void(ipp_op_t)> look) {
+    const std::lock_guard lock(mutex_);
+    onRequest_ = std::move(look);
+}
+
 Service::Serve Queue::Serve() {
     return [this](int fd, const std::atomic<bool>& ending) {
         for (QByteArray request; !(request = ReadRequest(fd)).isEmpty();) {
-            if (Operation(request) == hangUpOn_) {
+            std::function<void(ipp_op_t)> look;
+            if (const std::lock_guard lock(mutex_); onRequest_) look = onRequest_;
+            if (look) look(Operation(request));
+            if (const std::lock_guard lock(mutex_); hangUpOn_.count(Operation(request))) {
                 ::shutdown(fd, SHUT_RDWR);
                 return;
             }
@@ -235,6 +255,28 @@ Service::Serve Queue::Serve() {
             if (ending || !Send(fd, answer)) return;
         }
     };
+}
+
+// Every job, whoever asks: the program must pick its own. Called with the
+// lock held.
+QByteArray Queue::ListJobs(const QByteArray& request) const {
+    return Answer(request, IPP_STATUS_OK, [this](ipp_t* a) {
+        const int now = static_cast<int>(std::time(nullptr));
+        for (std::size_t i = 0; i < jobs_.size(); ++i) {
+            const Job& job = jobs_[i];
+            const ipp_jstate_t state = job.cancelled  ? IPP_JSTATE_CANCELED
+                                       : job.printed  ? IPP_JSTATE_COMPLETED
+                                       : job.held || !job.documentWhole ? IPP_JSTATE_HELD
+                                                                        : IPP_JSTATE_PENDING;
+            ippAddSeparator(a);
+            ippAddInteger(a, IPP_TAG_JOB, IPP_TAG_INTEGER, "job-id", static_cast<int>(i + 1));
+            ippAddString(a, IPP_TAG_JOB, IPP_TAG_NAME, "job-name", nullptr, job.name.constData());
+            ippAddString(a, IPP_TAG_JOB, IPP_TAG_NAME, "job-originating-user-name", nullptr, job.owner.constData());
+            ippAddInteger(a, IPP_TAG_JOB, IPP_TAG_ENUM, "job-state", state);
+            ippAddInteger(a, IPP_TAG_JOB, IPP_TAG_INTEGER, "time-at-creation", static_cast<int>(created_[i]));
+            ippAddInteger(a, IPP_TAG_JOB, IPP_TAG_INTEGER, "job-printer-up-time", now);
+        }
+    });
 }
 
 void Queue::Wait(ipp_op_t operation, const std::atomic<bool>& ending) const {
@@ -261,11 +303,23 @@ QByteArray Queue::Handle(const QByteArray& request) {
             return Answer(request, IPP_STATUS_OK, [](ipp_t* a) { AddPrinter(a, "Fake"); });
         case IPP_OP_CREATE_JOB: {
             const char* hold = ippGetString(ippFindAttribute(ipp.get(), "job-hold-until", IPP_TAG_ZERO), 0, nullptr);
-            const bool held = !ignoresHold_ && hold && std::strcmp(hold, "indefinite") == 0;
-            jobs_.push_back(Job{held});
-            return Answer(request, ignoresHold_ && hold ? IPP_STATUS_OK_IGNORED_OR_SUBSTITUTED : IPP_STATUS_OK,
-                          withJob(static_cast<int>(jobs_.size())));
+            const bool held = hold_ == Hold::Honoured && hold && std::strcmp(hold, "indefinite") == 0;
+            const auto text = [&ipp](const char* name) {
+                return QByteArray(ippGetString(ippFindAttribute(ipp.get(), name, IPP_TAG_NAME), 0, nullptr));
+            };
+            jobs_.push_back(Job{held, false, false, false, false, text("job-name"), text("requesting-user-name")});
+            created_.push_back(std::time(nullptr));
+            const int newId = static_cast<int>(jobs_.size());
+            return Answer(request, hold_ == Hold::IgnoredSaying && hold ? IPP_STATUS_OK_IGNORED_OR_SUBSTITUTED : IPP_STATUS_OK,
+                          [newId, held](ipp_t* a) {
+                              ippAddInteger(a, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", newId);
+                              ippAddInteger(a, IPP_TAG_JOB, IPP_TAG_ENUM, "job-state", IPP_JSTATE_HELD);
+                              ippAddString(a, IPP_TAG_JOB, IPP_TAG_KEYWORD, "job-state-reasons", nullptr,
+                                           held ? "job-hold-until-specified" : "job-incoming");
+                          });
         }
+        case IPP_OP_GET_JOBS:
+            return ListJobs(request);
         case IPP_OP_SEND_DOCUMENT:
             if (!job || job->cancelled) return Answer(request, IPP_STATUS_ERROR_NOT_POSSIBLE);
             job->documentWhole = true;

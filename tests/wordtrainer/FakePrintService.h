@@ -7,6 +7,8 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -74,15 +76,24 @@ void TrickleAfterListing(int fd, const std::atomic<bool>& ending);
 
 // A print service with one queue that does with a job what a print service
 // does (makes it, held if asked; takes its document; lets it go; cancels
-// it) as soon as it is asked, but answers each operation after the delay
-// given for it.
+// it; lists it, with every user's jobs whatever it is asked) as soon as it
+// is asked, but answers each operation after the delay given for it. It
+// answers a job's creation as CUPS does: the job pending-held while it
+// waits for its document, held or not, and the reason job-hold-until-
+// specified only when it holds the job.
 class Queue {
 public:
     using Delays = std::map<ipp_op_t, std::chrono::milliseconds>;
-    // A queue that `ignoresHold` makes every job unheld, as a printer that
-    // does not support holding does, and says that it ignored the request.
-    explicit Queue(Delays delays = {}, bool ignoresHold = false)
-        : delays_(std::move(delays)), ignoresHold_(ignoresHold) {}
+    // What the queue does with a job asked to be held.
+    enum class Hold {
+        Honoured,
+        // It makes every job unheld, as a printer that does not support
+        // holding does, and says that it ignored the request.
+        IgnoredSaying,
+        // The same, without saying so: a plain success.
+        IgnoredSilently,
+    };
+    explicit Queue(Delays delays = {}, Hold hold = Hold::Honoured) : delays_(std::move(delays)), hold_(hold) {}
 
     struct Job {
         bool held = false;
@@ -92,23 +103,34 @@ public:
         // Whether a printer would have printed it: its document whole and
         // not held, or let go, before any cancel.
         bool printed = false;
+        QByteArray name;  // the job's name and owner, as the creation gave them
+        QByteArray owner;
+        int ageSeconds = 0;  // how long before its creation's answer it was made
     };
     std::vector<Job> Jobs() const;
-    // From now on, a request for `operation` is read whole, then the
-    // connection is closed without doing what it asks or answering.
-    void HangUpOn(ipp_op_t operation) { hangUpOn_ = operation; }
+    // Puts a job made earlier, by whoever, in the queue; its id.
+    int Add(Job job);
+    // From now on, a request for any of `operations` is read whole, then
+    // the connection is closed without doing what it asks or answering.
+    void HangUpOn(std::set<ipp_op_t> operations);
+    // From now on, `look` runs on the service's thread as each request
+    // arrives, before it is done or answered.
+    void OnRequest(std::function<void(ipp_op_t)> look);
 
     Service::Serve Serve();
 
 private:
     QByteArray Handle(const QByteArray& request);
+    QByteArray ListJobs(const QByteArray& request) const;
     void Wait(ipp_op_t operation, const std::atomic<bool>& ending) const;
 
     const Delays delays_;
-    const bool ignoresHold_;
-    std::atomic<ipp_op_t> hangUpOn_ = IPP_OP_CUPS_INVALID;
+    const Hold hold_;
     mutable std::mutex mutex_;
+    std::set<ipp_op_t> hangUpOn_;
+    std::function<void(ipp_op_t)> onRequest_;
     std::vector<Job> jobs_;  // job n has the id n + 1
+    std::vector<std::time_t> created_;
 };
 
 }  // namespace fake_print
