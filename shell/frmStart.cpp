@@ -29,6 +29,21 @@ bool UserFilesPresent(const QString& id) {
     return Fso->FileExists(CategoryFileName(id)) || Fso->FileExists(SettingsFileName(id));
 }
 
+// The roster file as it reads, or nothing when it cannot be read: its name
+// taken by a folder, a link that leads nowhere or anything else that is no
+// file (never opened: a FIFO would wait for a writer), a file that cannot
+// be opened, or content that yields no user.
+std::optional<roster::RosterFile> ReadRosterFile() {
+    if (!Fso->FileExists(kRosterFileName)) return std::nullopt;
+    try {
+        roster::RosterFile file = roster::ParseRoster(Fso->ReadAllBytes(kRosterFileName));
+        if (file.Unreadable()) return std::nullopt;
+        return file;
+    } catch (const RuntimeError&) {
+        return std::nullopt;
+    }
+}
+
 // The end of a message about a roster save that failed: the file, when
 // there is one, is left as it was.
 QString RosterKeptNote() {
@@ -135,7 +150,7 @@ void frmStart::BuildControls() {
 void frmStart::Form_Load() {
     MoveToTopEdge();
     lblMode.SetCaption(kModeCaption);
-    if (!Fso->FileExists(kRosterFileName)) {
+    if (!Fso->EntryExists(kRosterFileName)) {
         // Without a file the read below still yields the first user.
         try {
             WriteTextFile(kRosterFileName, roster::kFirstStartLines);
@@ -173,20 +188,18 @@ void frmStart::AppendUser(const roster::Entry& entry) {
 void frmStart::UserNameFileRead() {
     rosterUnreadable_ = false;
     roster::RosterFile file;
-    const bool rosterFound = Fso->FileExists(kRosterFileName);
+    // Only a name nothing takes is a first start; a link whose target is
+    // gone (a drive not mounted now) is a roster that cannot be read.
+    const bool rosterFound = Fso->EntryExists(kRosterFileName);
     if (rosterFound) {
-        try {
-            file = roster::ParseRoster(Fso->ReadAllBytes(kRosterFileName));
-        } catch (const RuntimeError&) {
+        if (std::optional<roster::RosterFile> read = ReadRosterFile()) {
+            file = std::move(*read);
+        } else {
             rosterUnreadable_ = true;
+            Tell(QStringLiteral("使用者の一覧（") + kRosterFileName +
+                     QStringLiteral("）を読み込めませんでした。このファイルは変更しません。"),
+                 kAppTitle);
         }
-    }
-    if (rosterUnreadable_ || file.Unreadable()) {
-        rosterUnreadable_ = true;
-        file = {};
-        Tell(QStringLiteral("使用者の一覧（") + kRosterFileName +
-                 QStringLiteral("）を読み込めませんでした。このファイルは変更しません。"),
-             kAppTitle);
     }
     kept_ = std::move(file.kept);
     // The window needs at least one user; a roster that yields none starts

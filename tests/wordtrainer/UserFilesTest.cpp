@@ -14,7 +14,11 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace testing_support;
 
@@ -212,6 +216,29 @@ std::map<QString, QByteArray> PerUserFiles() {
     return files;
 }
 
+// What takes the roster's name: a file by its bytes, anything else by its
+// kind (a FIFO is never opened: it would wait for a writer).
+QByteArray RosterEntry() {
+    const QByteArray name = QFile::encodeName(tolvik::kRosterFileName);
+    struct stat entry {};
+    if (::lstat(name.constData(), &entry) != 0) return "nothing";
+    if (S_ISLNK(entry.st_mode)) {
+        char target[256] = {};
+        return "a link to " + QByteArray(target, ::readlink(name.constData(), target, sizeof target - 1));
+    }
+    if (S_ISDIR(entry.st_mode)) return "a folder";
+    if (S_ISFIFO(entry.st_mode)) return "a FIFO";
+    return ReadBytes(tolvik::kRosterFileName);
+}
+
+// Empties the current folder, whatever kind each entry is.
+void EmptyFolder() {
+    for (const QString& entry : QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QByteArray name = QFile::encodeName(entry);
+        if (::unlink(name.constData()) != 0) ::rmdir(name.constData());
+    }
+}
+
 }  // namespace
 
 // With a roster the window cannot read (a stand-in user is listed) or cannot
@@ -222,19 +249,29 @@ std::map<QString, QByteArray> PerUserFiles() {
 // per-user file there before the run is left byte for byte.
 TEST_F(UserFilesSaveTest, NoIdGivenOutTakesTheFilesOfAUserNotListed) {
     const QString unreadable = "\"001\",\"たろう\"\r\n\"002\",\"はなこ\"\r\nDataEnd,DataEnd\r\n";
+    const auto rosterBytes = [](const QByteArray& bytes) {
+        return [bytes] { WriteBytes(tolvik::kRosterFileName, bytes); };
+    };
+    const QByteArray rosterName = QFile::encodeName(tolvik::kRosterFileName);
     struct Case {
         const char* what;
-        QByteArray roster;
+        std::function<void()> makeRoster;
         QStringList usersWithFiles;
         bool rosterKept = true;  // the window must never rewrite it
     };
     const Case cases[] = {
         {"unreadable (UTF-16)",
-         "\xFF\xFE" + QByteArray(reinterpret_cast<const char*>(unreadable.utf16()), unreadable.size() * 2),
+         rosterBytes("\xFF\xFE" + QByteArray(reinterpret_cast<const char*>(unreadable.utf16()), unreadable.size() * 2)),
          {"001", "002"}},
-        {"unsavable (a name that is not Shift-JIS)", "\"001\",\"a\xA0\"\r\nDataEnd,DataEnd\r\n", {}},
+        // A link into a drive not mounted now: not a first start, so the
+        // stand-in is not 001.
+        {"a symbolic link that leads nowhere", [&] { ASSERT_EQ(::symlink("gone/UserNameData.txt", rosterName), 0); },
+         {"001"}},
+        {"a folder", [&] { ASSERT_EQ(::mkdir(rosterName, 0755), 0); }, {"001"}},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(rosterName, 0644), 0); }, {"001"}},
+        {"unsavable (a name that is not Shift-JIS)", rosterBytes("\"001\",\"a\xA0\"\r\nDataEnd,DataEnd\r\n"), {}},
         // Cut down to its end line while a user's files stayed.
-        {"listing no one", "DataEnd,DataEnd\r\n", {"001"}, false},
+        {"listing no one", rosterBytes("DataEnd,DataEnd\r\n"), {"001"}, false},
     };
     tolvik::frmStart& start = tolvik::StartWindow();
     const auto add = [&start](const QString& name) {
@@ -249,8 +286,9 @@ TEST_F(UserFilesSaveTest, NoIdGivenOutTakesTheFilesOfAUserNotListed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const QString& file : QDir().entryList(QDir::Files | QDir::Hidden)) QFile::remove(file);
-        WriteBytes(tolvik::kRosterFileName, c.roster);
+        EmptyFolder();
+        c.makeRoster();
+        const QByteArray roster = RosterEntry();
         // Lines the trainer never writes, so that any rewrite shows.
         for (const QString& id : c.usersWithFiles) {
             WriteBytes("WordKbnData" + id + ".txt", "12\r\n");
@@ -270,7 +308,9 @@ TEST_F(UserFilesSaveTest, NoIdGivenOutTakesTheFilesOfAUserNotListed) {
             openAndCloseTrainer();
             start.Unload();
             for (const auto& [name, bytes] : before) EXPECT_EQ(ReadBytes(name), bytes) << name.toStdString();
-            if (c.rosterKept) EXPECT_EQ(ReadBytes(tolvik::kRosterFileName), c.roster);
+            if (c.rosterKept) {
+                EXPECT_EQ(RosterEntry(), roster);
+            }
             messages.Forget();
         }
     }
