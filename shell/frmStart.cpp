@@ -202,6 +202,8 @@ void frmStart::UserNameFileRead() {
         }
     }
     kept_ = std::move(file.kept);
+    savedIds_.clear();
+    for (const roster::Entry& entry : file.users) savedIds_.insert(entry.id);
     // The window needs at least one user; a roster that yields none starts
     // over as at the first start. Where a roster file is there (unreadable,
     // or cut down to no one), the stand-in takes a number none of the files
@@ -242,6 +244,8 @@ void frmStart::UserNameFileMake() {
     }
     try {
         ReplaceFile(kRosterFileName, *bytes);
+        savedIds_.clear();
+        for (const roster::Entry& entry : entries) savedIds_.insert(entry.id);
     } catch (const RuntimeError&) {
         Tell(QStringLiteral("使用者の一覧（") + kRosterFileName + QStringLiteral("）を保存できませんでした。") +
                  RosterKeptNote(),
@@ -254,6 +258,7 @@ void frmStart::SelectUser(int row) {
     SelectedUserId = grdName.TextMatrix(row, 2);
     WordKbnFileName = CategoryFileName(SelectedUserId);
     OpTangoFileName = SettingsFileName(SelectedUserId);
+    UserFilesWritable = savedIds_.contains(SelectedUserId);
 }
 
 void frmStart::grdName_Click() {
@@ -320,6 +325,9 @@ void frmStart::btnDelete_Click() {
     if (MsgBox(QStringLiteral("名前を削除してよろしいですか？"), MsgBoxButtons::YesNo, kTrainerTitle) != MsgBoxResult::Yes)
         return;
     grdName.RemoveItem(SelectedUserRow);
+    // The roster file may still list the ID, but for a user now gone: one
+    // added in its place is not saved until the file is written again.
+    savedIds_.erase(SelectedUserId);
     SelectedUserRow = 0;
     SelectedUserId = QStringLiteral("000");
     txtName.SetText(QString());
@@ -350,6 +358,7 @@ void frmStart::Command4_Click() {
         return;
     }
     UserNameFileMake();
+    UserFilesWritable = savedIds_.contains(SelectedUserId);
     Form* trainer = tolvik::Window(WindowId::Trainer);
     if (!trainer) return;
     trainer->Show();
