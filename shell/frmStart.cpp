@@ -29,6 +29,10 @@ bool UserFilesPresent(const QString& id) {
     return Fso->FileExists(CategoryFileName(id)) || Fso->FileExists(SettingsFileName(id));
 }
 
+// Why no ID is left to give out, where fewer than 999 users are listed.
+const QString kIdsUsedUp =
+    QStringLiteral("001から999までの番号が、すべて使用者の一覧かこのフォルダーにある使用者のファイルで使われています。");
+
 // The roster file as it reads, or nothing when it cannot be read: its name
 // taken by a folder, a link that leads nowhere or anything else that is no
 // file (never opened: a FIFO would wait for a writer), a file that cannot
@@ -159,8 +163,14 @@ void frmStart::Form_Load() {
     }
     SetUpRosterGrid();
     UserNameFileRead();
-    grdName.SetRow(1);
-    grdName_Click();
+    if (grdName.Rows() > 1) {
+        grdName.SetRow(1);
+        grdName_Click();
+    } else {
+        SelectedUserRow = 0;
+        SelectedUserId = QStringLiteral("000");
+        UserFilesWritable = false;
+    }
     help.LoadTopics(true);
     help.PlaceAtLoadPosition();
 }
@@ -204,13 +214,18 @@ void frmStart::UserNameFileRead() {
     kept_ = std::move(file.kept);
     savedIds_.clear();
     for (const roster::Entry& entry : file.users) savedIds_.insert(entry.id);
-    // The window needs at least one user; a roster that yields none starts
-    // over as at the first start. Where a roster file is there (unreadable,
-    // or cut down to no one), the stand-in takes a number none of the files
-    // of its users has.
+    // The window needs a user; a roster that yields none starts over as at
+    // the first start. Where a roster file is there (unreadable, or cut down
+    // to no one), the stand-in takes a number none of the files of its
+    // users has, and none at all when every number has such files.
     if (file.users.empty()) {
-        const QString id = rosterFound ? FreeId().value_or(roster::kFirstUserId) : roster::kFirstUserId;
-        file.users.push_back({id, roster::kFirstUserName});
+        const std::optional<QString> id = rosterFound ? FreeId() : roster::kFirstUserId;
+        if (id)
+            file.users.push_back({*id, roster::kFirstUserName});
+        else
+            Tell(kIdsUsedUp + QStringLiteral("そのため、使用者「") + roster::kFirstUserName +
+                     QStringLiteral("」を一覧に加えられませんでした。"),
+                 kAppTitle);
     }
     for (const roster::Entry& entry : file.users) AppendUser(entry);
 }
@@ -290,7 +305,10 @@ void frmStart::btnAdd_Click() {
     if (!NameAccepted(name, kTrainerTitle)) return;
     const std::optional<QString> id = FreeId();
     if (!id) {
-        Tell(QStringLiteral("これ以上名前を追加できません。使用者は９９９人までです。"), kTrainerTitle);
+        const bool rosterFull = GridEntries().size() + kept_.size() >= roster::kMaxUsers;
+        Tell(QStringLiteral("これ以上名前を追加できません。") +
+                 (rosterFull ? QStringLiteral("使用者は９９９人までです。") : kIdsUsedUp),
+             kTrainerTitle);
         return;
     }
     AppendUser({*id, name});
@@ -353,6 +371,10 @@ void frmStart::btnTraining_Click(int index) {
 }
 
 void frmStart::Command4_Click() {
+    if (grdName.Rows() < 2) {
+        Tell(QStringLiteral("一覧に使用者がいないため、ケルミナを開始できません。"), kAppTitle);
+        return;
+    }
     if (SelectedUserRow < 1) {
         Tell(QStringLiteral("名前を選択してください。"), kAppTitle);
         return;
