@@ -13,6 +13,11 @@ bool FileSystemObject::FileExists(const QString& path) const {
     return info.exists() && info.isFile();
 }
 
+bool FileSystemObject::EntryExists(const QString& path) const {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
 void FileSystemObject::DeleteFile(const QString& path, bool force) const {
     QFile file(path);
     if (!file.exists()) throw RuntimeError("file not found: " + path.toStdString());

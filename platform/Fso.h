@@ -12,6 +12,12 @@ class FileSystemObject {
 public:
     bool FileExists(const QString& path) const;
 
+    // Whether the folder holds an entry of that name of any kind: a file, a
+    // folder, a symbolic link, also one that leads nowhere. Where FileExists
+    // says no but this says yes, the name is taken by something that cannot
+    // be read as a file.
+    bool EntryExists(const QString& path) const;
+
     // Deletes a file, and what an interrupted rewrite of it left behind;
     // with `force` a read-only file goes too. Raises RuntimeError when the
     // file cannot be removed.

@@ -23,6 +23,11 @@ inline int16_t SelectedUserRow = 0;  // 0: none
 inline QString SelectedUserId;
 inline QString WordKbnFileName;  // the user's category file
 inline QString OpTangoFileName;  // the user's settings file
+// Whether the trainer may write the selected user's two files: only for a
+// user the roster file lists (as last read or saved). Another user's
+// progress would lie under an ID no roster holds, where a later run gives
+// the number out again.
+inline bool UserFilesWritable = true;
 
 // The category file of the user whose trainer window is open; empty while
 // it is closed. That user cannot be removed meanwhile.

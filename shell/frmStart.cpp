@@ -29,6 +29,25 @@ bool UserFilesPresent(const QString& id) {
     return Fso->FileExists(CategoryFileName(id)) || Fso->FileExists(SettingsFileName(id));
 }
 
+// Why no ID is left to give out, where fewer than 999 users are listed.
+const QString kIdsUsedUp =
+    QStringLiteral("001から999までの番号が、すべて使用者の一覧かこのフォルダーにある使用者のファイルで使われています。");
+
+// The roster file as it reads, or nothing when it cannot be read: its name
+// taken by a folder, a link that leads nowhere or anything else that is no
+// file (never opened: a FIFO would wait for a writer), a file that cannot
+// be opened, or content that yields no user.
+std::optional<roster::RosterFile> ReadRosterFile() {
+    if (!Fso->FileExists(kRosterFileName)) return std::nullopt;
+    try {
+        roster::RosterFile file = roster::ParseRoster(Fso->ReadAllBytes(kRosterFileName));
+        if (file.Unreadable()) return std::nullopt;
+        return file;
+    } catch (const RuntimeError&) {
+        return std::nullopt;
+    }
+}
+
 // The end of a message about a roster save that failed: the file, when
 // there is one, is left as it was.
 QString RosterKeptNote() {
@@ -135,7 +154,7 @@ void frmStart::BuildControls() {
 void frmStart::Form_Load() {
     MoveToTopEdge();
     lblMode.SetCaption(kModeCaption);
-    if (!Fso->FileExists(kRosterFileName)) {
+    if (!Fso->EntryExists(kRosterFileName)) {
         // Without a file the read below still yields the first user.
         try {
             WriteTextFile(kRosterFileName, roster::kFirstStartLines);
@@ -144,8 +163,14 @@ void frmStart::Form_Load() {
     }
     SetUpRosterGrid();
     UserNameFileRead();
-    grdName.SetRow(1);
-    grdName_Click();
+    if (grdName.Rows() > 1) {
+        grdName.SetRow(1);
+        grdName_Click();
+    } else {
+        SelectedUserRow = 0;
+        SelectedUserId = QStringLiteral("000");
+        UserFilesWritable = false;
+    }
     help.LoadTopics(true);
     help.PlaceAtLoadPosition();
 }
@@ -173,29 +198,34 @@ void frmStart::AppendUser(const roster::Entry& entry) {
 void frmStart::UserNameFileRead() {
     rosterUnreadable_ = false;
     roster::RosterFile file;
-    const bool rosterFound = Fso->FileExists(kRosterFileName);
+    // Only a name nothing takes is a first start; a link whose target is
+    // gone (a drive not mounted now) is a roster that cannot be read.
+    const bool rosterFound = Fso->EntryExists(kRosterFileName);
     if (rosterFound) {
-        try {
-            file = roster::ParseRoster(Fso->ReadAllBytes(kRosterFileName));
-        } catch (const RuntimeError&) {
+        if (std::optional<roster::RosterFile> read = ReadRosterFile()) {
+            file = std::move(*read);
+        } else {
             rosterUnreadable_ = true;
+            Tell(QStringLiteral("使用者の一覧（") + kRosterFileName +
+                     QStringLiteral("）を読み込めませんでした。このファイルは変更しません。"),
+                 kAppTitle);
         }
     }
-    if (rosterUnreadable_ || file.Unreadable()) {
-        rosterUnreadable_ = true;
-        file = {};
-        Tell(QStringLiteral("使用者の一覧（") + kRosterFileName +
-                 QStringLiteral("）を読み込めませんでした。このファイルは変更しません。"),
-             kAppTitle);
-    }
     kept_ = std::move(file.kept);
-    // The window needs at least one user; a roster that yields none starts
-    // over as at the first start. Where a roster file is there (unreadable,
-    // or cut down to no one), the stand-in takes a number none of the files
-    // of its users has.
+    savedIds_.clear();
+    for (const roster::Entry& entry : file.users) savedIds_.insert(entry.id);
+    // The window needs a user; a roster that yields none starts over as at
+    // the first start. Where a roster file is there (unreadable, or cut down
+    // to no one), the stand-in takes a number none of the files of its
+    // users has, and none at all when every number has such files.
     if (file.users.empty()) {
-        const QString id = rosterFound ? FreeId().value_or(roster::kFirstUserId) : roster::kFirstUserId;
-        file.users.push_back({id, roster::kFirstUserName});
+        const std::optional<QString> id = rosterFound ? FreeId() : roster::kFirstUserId;
+        if (id)
+            file.users.push_back({*id, roster::kFirstUserName});
+        else
+            Tell(kIdsUsedUp + QStringLiteral("そのため、使用者「") + roster::kFirstUserName +
+                     QStringLiteral("」を一覧に加えられませんでした。"),
+                 kAppTitle);
     }
     for (const roster::Entry& entry : file.users) AppendUser(entry);
 }
@@ -229,6 +259,8 @@ void frmStart::UserNameFileMake() {
     }
     try {
         ReplaceFile(kRosterFileName, *bytes);
+        savedIds_.clear();
+        for (const roster::Entry& entry : entries) savedIds_.insert(entry.id);
     } catch (const RuntimeError&) {
         Tell(QStringLiteral("使用者の一覧（") + kRosterFileName + QStringLiteral("）を保存できませんでした。") +
                  RosterKeptNote(),
@@ -241,6 +273,7 @@ void frmStart::SelectUser(int row) {
     SelectedUserId = grdName.TextMatrix(row, 2);
     WordKbnFileName = CategoryFileName(SelectedUserId);
     OpTangoFileName = SettingsFileName(SelectedUserId);
+    UserFilesWritable = savedIds_.contains(SelectedUserId);
 }
 
 void frmStart::grdName_Click() {
@@ -272,7 +305,10 @@ void frmStart::btnAdd_Click() {
     if (!NameAccepted(name, kTrainerTitle)) return;
     const std::optional<QString> id = FreeId();
     if (!id) {
-        Tell(QStringLiteral("これ以上名前を追加できません。使用者は９９９人までです。"), kTrainerTitle);
+        const bool rosterFull = GridEntries().size() + kept_.size() >= roster::kMaxUsers;
+        Tell(QStringLiteral("これ以上名前を追加できません。") +
+                 (rosterFull ? QStringLiteral("使用者は９９９人までです。") : kIdsUsedUp),
+             kTrainerTitle);
         return;
     }
     AppendUser({*id, name});
@@ -307,6 +343,9 @@ void frmStart::btnDelete_Click() {
     if (MsgBox(QStringLiteral("名前を削除してよろしいですか？"), MsgBoxButtons::YesNo, kTrainerTitle) != MsgBoxResult::Yes)
         return;
     grdName.RemoveItem(SelectedUserRow);
+    // The roster file may still list the ID, but for a user now gone: one
+    // added in its place is not saved until the file is written again.
+    savedIds_.erase(SelectedUserId);
     SelectedUserRow = 0;
     SelectedUserId = QStringLiteral("000");
     txtName.SetText(QString());
@@ -332,11 +371,16 @@ void frmStart::btnTraining_Click(int index) {
 }
 
 void frmStart::Command4_Click() {
+    if (grdName.Rows() < 2) {
+        Tell(QStringLiteral("一覧に使用者がいないため、ケルミナを開始できません。"), kAppTitle);
+        return;
+    }
     if (SelectedUserRow < 1) {
         Tell(QStringLiteral("名前を選択してください。"), kAppTitle);
         return;
     }
     UserNameFileMake();
+    UserFilesWritable = savedIds_.contains(SelectedUserId);
     Form* trainer = tolvik::Window(WindowId::Trainer);
     if (!trainer) return;
     trainer->Show();

@@ -6,6 +6,7 @@
 #include "shell/Roster.h"
 
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace tolvik {
@@ -68,6 +69,9 @@ private:
     bool rosterUnreadable_ = false;
     // The roster file's pairs the grid cannot list, written back as read.
     std::vector<roster::KeptEntry> kept_;
+    // IDs of the users the roster file lists, as last read or saved: only
+    // their progress may be written to their files.
+    std::set<QString> savedIds_;
 };
 
 }  // namespace tolvik

@@ -348,7 +348,13 @@ void frmGakushuGrid::Form_Load() {
     MoveToTopEdge();
     TrainerKbnFileName = WordKbnFileName;
     TrainerOpTangoFileName = OpTangoFileName;
+    filesWritable_ = UserFilesWritable;
     TrainerOpenFor = TrainerKbnFileName;
+    // Told before any work is done, so that no one studies on in the belief
+    // that it is kept.
+    if (!filesWritable_)
+        Tell(QStringLiteral("この使用者は使用者の一覧（") + kRosterFileName +
+             QStringLiteral("）に保存されていません。このまま学習しても、学習区分と設定は保存されません。"));
     WordTotal = 0;
     DispFilter = 0;
     ShowBusy = 0;
@@ -392,8 +398,10 @@ void frmGakushuGrid::Form_Unload() {
     Timer1.SetEnabled(false);
     Timer2.SetEnabled(false);
     AutoRunning = 0;
-    WordKbnDataSave();
-    OpTangoDataSave();
+    if (filesWritable_) {
+        WordKbnDataSave();
+        OpTangoDataSave();
+    }
     platform::Printer::CancelLeftJobs();  // a given-up print's held job goes with the window
     TrainerOpenFor.clear();
     ShowStartWindow();
@@ -425,7 +433,8 @@ bool frmGakushuGrid::OpTangoDataLoad() {
     // failure stays applied.
     const auto fail = [this] {
         try {
-            if (Fso->FileExists(TrainerOpTangoFileName)) Fso->DeleteFile(TrainerOpTangoFileName, true);
+            if (filesWritable_ && Fso->FileExists(TrainerOpTangoFileName))
+                Fso->DeleteFile(TrainerOpTangoFileName, true);
         } catch (const RuntimeError&) {
         }
         Tell(QStringLiteral("エラーが発生しました。終了してください。"));

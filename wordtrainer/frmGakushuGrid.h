@@ -159,6 +159,10 @@ private:
     // Set when an existing category file could not be read at load: the
     // close then leaves it as it is instead of writing the defaults over it.
     bool kbnUnreadable_ = false;
+    // Whether the user the window was opened for may have its files
+    // written (UserFilesWritable as it was at load); without it the close
+    // writes and the load deletes nothing of theirs.
+    bool filesWritable_ = true;
 };
 
 }  // namespace tolvik

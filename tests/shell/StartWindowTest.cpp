@@ -316,15 +316,75 @@ TEST_F(StartWindowTest, NamesThroughAddAndChange) {
     }
 }
 
+// Every number is taken by a listed user or by a user's files in the
+// folder: the refusal says which, and nothing changes.
 TEST_F(StartWindowTest, AddIsRefusedWhenEveryIdIsInUse) {
-    QString roster;
-    for (int i = 1; i <= 999; ++i) roster += QString("\"%1\",\"n\"\r\n").arg(i, 3, 10, QChar('0'));
-    WriteRoster(roster);
-    Start().Show();
-    TypeName("one more");
-    Click(Start().btnAdd);
-    ExpectMessage("これ以上名前を追加できません。使用者は９９９人までです。", "ケルミナ");
-    EXPECT_EQ(Start().grdName.Rows(), 1000);
+    const QString usedUp =
+        "これ以上名前を追加できません。001から999までの番号が、すべて使用者の一覧かこのフォルダーにある使用者のファイルで使われています。";
+    struct Case {
+        int listed;             // users 001.. in the roster
+        const char* fileKind;   // the others' file, if any
+        QString refusal;
+    };
+    const Case cases[] = {
+        {999, nullptr, "これ以上名前を追加できません。使用者は９９９人までです。"},
+        {1, "WordKbnData", usedUp},
+        {500, "OpTangoData", usedUp},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listed);
+        for (const QString& file : QDir().entryList(QDir::Files)) QFile::remove(file);
+        QString roster;
+        for (int i = 1; i <= c.listed; ++i) roster += QString("\"%1\",\"n\"\r\n").arg(i, 3, 10, QChar('0'));
+        WriteRoster(roster + "\"DataEnd\",\"DataEnd\"\r\n");
+        for (int i = c.listed + 1; c.fileKind && i <= 999; ++i)
+            WriteBytes(QString("%1%2.txt").arg(c.fileKind).arg(i, 3, 10, QChar('0')), "x");
+        const QStringList files = QDir().entryList(QDir::Files);
+        Start().Show();
+        TypeName("one more");
+        Click(Start().btnAdd);
+        ExpectMessage(c.refusal, "ケルミナ");
+        EXPECT_EQ(Start().grdName.Rows(), c.listed + 1);
+        Click(Start().btnEnd);
+        EXPECT_EQ(QDir().entryList(QDir::Files), files);
+        EXPECT_EQ(ReadBytes(tolvik::kRosterFileName), Cp932(roster + "\"DataEnd\",\"DataEnd\"\r\n"));
+    }
+}
+
+// A roster file that lists no one, or cannot be read, while every number
+// has a user's files: no stand-in is listed (any number would be another
+// user's) and the start says so; the trainer is not opened, 追加 says why,
+// and no file is touched.
+TEST_F(StartWindowTest, NoStandInWithoutAFreeNumber) {
+    const QString text = "\"001\",\"a\"\r\nDataEnd,DataEnd\r\n";
+    const QByteArray utf16 = "\xFF\xFE" + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    const QString unreadable = "使用者の一覧（UserNameData.txt）を読み込めませんでした。このファイルは変更しません。";
+    const QString usedUp = "001から999までの番号が、すべて使用者の一覧かこのフォルダーにある使用者のファイルで使われています。";
+    for (int i = 1; i <= 999; ++i) WriteBytes(QString("WordKbnData%1.txt").arg(i, 3, 10, QChar('0')), "12\r\n");
+    for (const QByteArray& roster : {QByteArray("\"DataEnd\",\"DataEnd\"\r\n"), utf16}) {
+        SCOPED_TRACE(roster.size());
+        WriteBytes(tolvik::kRosterFileName, roster);
+        Start().Show();
+        QStringList shown;
+        for (const auto& call : messages.Shown()) shown << call.text + "|" + call.title;
+        messages.Forget();
+        EXPECT_EQ(shown, (roster == utf16 ? QStringList{unreadable + "|トルヴィク"} : QStringList{}) +
+                             QStringList{usedUp + "そのため、使用者「わたし」を一覧に加えられませんでした。|トルヴィク"});
+        EXPECT_EQ(GridNames(), QStringList{});
+        EXPECT_EQ(tolvik::SelectedUserRow, 0);
+        EXPECT_EQ(Start().txtName.Text(), "");
+        Click(Start().Command4);
+        ExpectMessage("一覧に使用者がいないため、ケルミナを開始できません。", "トルヴィク");
+        EXPECT_EQ(standIns.count(tolvik::WindowId::Trainer), 0u);
+        TypeName("new");
+        Click(Start().btnAdd);
+        ExpectMessage("これ以上名前を追加できません。" + usedUp, "ケルミナ");
+        Click(Start().btnEnd);
+        EXPECT_EQ(messages.Count(), 0);
+        EXPECT_EQ(ReadBytes(tolvik::kRosterFileName), roster);
+        EXPECT_EQ(QDir().entryList(QDir::Files).size(), 1000);
+        EXPECT_EQ(ReadBytes("WordKbnData001.txt"), "12\r\n");
+    }
 }
 
 TEST_F(StartWindowTest, RemovingRenumbersDeletesTheUsersFilesAndClearsTheSelection) {

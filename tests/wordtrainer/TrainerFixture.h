@@ -32,6 +32,7 @@ protected:
         tolvik::RegisterWindow(tolvik::WindowId::Trainer, [] { return std::make_unique<tolvik::frmGakushuGrid>(); });
         tolvik::WordKbnFileName = "WordKbnData001.txt";
         tolvik::OpTangoFileName = "OpTangoData001.txt";
+        tolvik::UserFilesWritable = true;
     }
     void TearDown() override {
         tolvik::DestroyWindows();

@@ -59,6 +59,7 @@ protected:
     static void SelectUser(const QString& id) {
         tolvik::WordKbnFileName = "WordKbnData" + id + ".txt";
         tolvik::OpTangoFileName = "OpTangoData" + id + ".txt";
+        tolvik::UserFilesWritable = true;
     }
     frmGakushuGrid& Trainer() { return *static_cast<frmGakushuGrid*>(tolvik::Window(tolvik::WindowId::Trainer)); }
     frmGakushuGrid& Open() {
@@ -291,6 +292,28 @@ TEST_F(TrainerWindowTest, FilesGoToTheUserTheWindowWasOpenedFor) {
     EXPECT_TRUE(QFile::exists("OpTangoData001.txt"));
     EXPECT_FALSE(QFile::exists("WordKbnData002.txt"));
     EXPECT_FALSE(QFile::exists("OpTangoData002.txt"));
+}
+
+// A user the roster file does not list: the window says at once that
+// nothing will be saved, then neither deletes the bad settings file nor
+// writes either file, also when the start window's choice changes
+// meanwhile.
+TEST_F(TrainerWindowTest, AUserNotListedIsToldAndNothingOfTheirsIsWritten) {
+    const QByteArray badSettings = Cp932(R"("1","1","1","1","1","0","9")" "\r\n");
+    WriteBytes("OpTangoData001.txt", badSettings);
+    tolvik::UserFilesWritable = false;
+    frmGakushuGrid& t = Open();
+    ASSERT_EQ(messages.Count(), 2);
+    EXPECT_EQ(messages.Shown()[0].text, "この使用者は使用者の一覧（UserNameData.txt）に保存されていません。"
+                                        "このまま学習しても、学習区分と設定は保存されません。");
+    EXPECT_EQ(messages.Shown()[0].title, "トルヴィク");
+    EXPECT_EQ(messages.Shown()[1].text, "エラーが発生しました。終了してください。");
+    messages.Forget();
+    tolvik::UserFilesWritable = true;
+    t.Unload();
+    EXPECT_EQ(messages.Count(), 0);
+    EXPECT_EQ(ReadBytes("OpTangoData001.txt"), badSettings);
+    EXPECT_FALSE(QFile::exists("WordKbnData001.txt"));
 }
 
 TEST_F(TrainerWindowTest, AFailedWriteIsToldAndTheCloseGoesOn) {

@@ -4,6 +4,7 @@
 #include "platform/forms/Form.h"
 #include "shell/Globals.h"
 #include "shell/HelpFile.h"
+#include "shell/Roster.h"
 #include "shell/frmStart.h"
 #include "shell/Windows.h"
 #include "wordtrainer/UserFiles.h"
@@ -12,9 +13,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace testing_support;
 
@@ -62,6 +68,7 @@ protected:
         tolvik::RegisterWindow(tolvik::WindowId::Trainer, [] { return std::make_unique<tolvik::frmGakushuGrid>(); });
         tolvik::WordKbnFileName = kCategoryFile;
         tolvik::OpTangoFileName = kSettingsFile;
+        tolvik::UserFilesWritable = true;
     }
     void TearDown() override {
         tolvik::DestroyWindows();
@@ -212,6 +219,40 @@ std::map<QString, QByteArray> PerUserFiles() {
     return files;
 }
 
+// What takes the roster's name: a file by its bytes, anything else by its
+// kind (a FIFO is never opened: it would wait for a writer).
+QByteArray RosterEntry() {
+    const QByteArray name = QFile::encodeName(tolvik::kRosterFileName);
+    struct stat entry {};
+    if (::lstat(name.constData(), &entry) != 0) return "nothing";
+    if (S_ISLNK(entry.st_mode)) {
+        char target[256] = {};
+        return "a link to " + QByteArray(target, ::readlink(name.constData(), target, sizeof target - 1));
+    }
+    if (S_ISDIR(entry.st_mode)) return "a folder";
+    if (S_ISFIFO(entry.st_mode)) return "a FIFO";
+    return ReadBytes(tolvik::kRosterFileName);
+}
+
+// The IDs the roster file lists.
+QStringList RosterIds() {
+    QStringList ids;
+    if (!QFileInfo(tolvik::kRosterFileName).isFile()) return ids;
+    for (const auto& user : tolvik::roster::ParseRoster(ReadBytes(tolvik::kRosterFileName)).users) ids << user.id;
+    return ids;
+}
+
+// Empties the current folder, whatever kind each entry is.
+void EmptyFolder() {
+    for (const QString& entry : QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QByteArray name = QFile::encodeName(entry);
+        if (::unlink(name.constData()) != 0) ::rmdir(name.constData());
+    }
+}
+
+const QString kNotListed = QStringLiteral(
+    "この使用者は使用者の一覧（UserNameData.txt）に保存されていません。このまま学習しても、学習区分と設定は保存されません。");
+
 }  // namespace
 
 // With a roster the window cannot read (a stand-in user is listed) or cannot
@@ -219,22 +260,35 @@ std::map<QString, QByteArray> PerUserFiles() {
 // out is one whose files are in the folder: they belong to a user it does
 // not list. Two runs each add a user and open the trainer for it, add and
 // remove another, and open the trainer for the first listed user; every
-// per-user file there before the run is left byte for byte.
+// per-user file there before the run is left byte for byte, files appear
+// only for users the roster file lists, and each opening of the trainer for
+// a user it does not list says that nothing will be saved.
 TEST_F(UserFilesSaveTest, NoIdGivenOutTakesTheFilesOfAUserNotListed) {
     const QString unreadable = "\"001\",\"たろう\"\r\n\"002\",\"はなこ\"\r\nDataEnd,DataEnd\r\n";
+    const auto rosterBytes = [](const QByteArray& bytes) {
+        return [bytes] { WriteBytes(tolvik::kRosterFileName, bytes); };
+    };
+    const QByteArray rosterName = QFile::encodeName(tolvik::kRosterFileName);
     struct Case {
         const char* what;
-        QByteArray roster;
+        std::function<void()> makeRoster;
         QStringList usersWithFiles;
+        int toldNotListed;       // trainer openings per run for a user the roster file does not list
         bool rosterKept = true;  // the window must never rewrite it
     };
     const Case cases[] = {
         {"unreadable (UTF-16)",
-         "\xFF\xFE" + QByteArray(reinterpret_cast<const char*>(unreadable.utf16()), unreadable.size() * 2),
-         {"001", "002"}},
-        {"unsavable (a name that is not Shift-JIS)", "\"001\",\"a\xA0\"\r\nDataEnd,DataEnd\r\n", {}},
+         rosterBytes("\xFF\xFE" + QByteArray(reinterpret_cast<const char*>(unreadable.utf16()), unreadable.size() * 2)),
+         {"001", "002"}, 2},
+        // A link into a drive not mounted now: not a first start, so the
+        // stand-in is not 001.
+        {"a symbolic link that leads nowhere", [&] { ASSERT_EQ(::symlink("gone/UserNameData.txt", rosterName), 0); },
+         {"001"}, 2},
+        {"a folder", [&] { ASSERT_EQ(::mkdir(rosterName, 0755), 0); }, {"001"}, 2},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(rosterName, 0644), 0); }, {"001"}, 2},
+        {"unsavable (a name that is not Shift-JIS)", rosterBytes("\"001\",\"a\xA0\"\r\nDataEnd,DataEnd\r\n"), {}, 1},
         // Cut down to its end line while a user's files stayed.
-        {"listing no one", "DataEnd,DataEnd\r\n", {"001"}, false},
+        {"listing no one", rosterBytes("DataEnd,DataEnd\r\n"), {"001"}, 0, false},
     };
     tolvik::frmStart& start = tolvik::StartWindow();
     const auto add = [&start](const QString& name) {
@@ -249,8 +303,9 @@ TEST_F(UserFilesSaveTest, NoIdGivenOutTakesTheFilesOfAUserNotListed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const QString& file : QDir().entryList(QDir::Files | QDir::Hidden)) QFile::remove(file);
-        WriteBytes(tolvik::kRosterFileName, c.roster);
+        EmptyFolder();
+        c.makeRoster();
+        const QByteArray roster = RosterEntry();
         // Lines the trainer never writes, so that any rewrite shows.
         for (const QString& id : c.usersWithFiles) {
             WriteBytes("WordKbnData" + id + ".txt", "12\r\n");
@@ -270,8 +325,55 @@ TEST_F(UserFilesSaveTest, NoIdGivenOutTakesTheFilesOfAUserNotListed) {
             openAndCloseTrainer();
             start.Unload();
             for (const auto& [name, bytes] : before) EXPECT_EQ(ReadBytes(name), bytes) << name.toStdString();
-            if (c.rosterKept) EXPECT_EQ(ReadBytes(tolvik::kRosterFileName), c.roster);
+            const QStringList listed = RosterIds();
+            for (const auto& [name, bytes] : PerUserFiles()) {
+                if (!before.contains(name)) {
+                    EXPECT_TRUE(listed.contains(name.mid(11, 3))) << name.toStdString();
+                }
+            }
+            if (c.rosterKept) {
+                EXPECT_EQ(RosterEntry(), roster);
+            }
+            int toldNotListed = 0;
+            for (const auto& call : messages.Shown()) toldNotListed += call.text == kNotListed && call.title == "トルヴィク";
+            EXPECT_EQ(toldNotListed, c.toldNotListed);
             messages.Forget();
         }
+    }
+}
+
+// Two starts in a row with a roster its user may not open (mode 000; the
+// copies run as an unprivileged user, as root would read it): each time the
+// stand-in's trainer says at once that nothing will be saved, a word is
+// marked and the window closed; afterwards the folder holds what it held
+// before, byte for byte, and the roster keeps its mode.
+TEST_F(UserFilesSaveTest, TwoStartsWithARosterThatCannotBeOpenedWriteNothing) {
+    WriteBytes(tolvik::kRosterFileName, Cp932("\"001\",\"たろう\"\r\nDataEnd,DataEnd\r\n"));
+    WriteUserFiles('2', 0);
+    ASSERT_TRUE(GiveToUnprivilegedUser(dir.Path()));
+    ASSERT_TRUE(QFile::setPermissions(tolvik::kRosterFileName, {}));
+    const std::map<QString, QByteArray> before = PerUserFiles();
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const ChildResult result = RunInChild({.unprivileged = true}, [this] {
+            tolvik::frmStart& start = tolvik::StartWindow();
+            start.Show();
+            const QString standIn = tolvik::SelectedUserId;
+            start.Command4_Click();
+            Trainer().optKubun(1).SetValue(true);
+            Trainer().Unload();
+            start.Unload();
+            QStringList report{standIn};
+            for (const auto& call : messages.Shown()) report << call.text;
+            return report.join("\n").toUtf8();
+        });
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(QString::fromUtf8(result.report),
+                  "002\n使用者の一覧（UserNameData.txt）を読み込めませんでした。このファイルは変更しません。\n" + kNotListed);
+        EXPECT_EQ(PerUserFiles(), before);
+        EXPECT_EQ(FolderEntries(), QStringList({kSettingsFile, kCategoryFile}));
+        struct stat roster {};
+        ASSERT_EQ(::stat(QFile::encodeName(tolvik::kRosterFileName).constData(), &roster), 0);
+        EXPECT_EQ(roster.st_mode & 07777, 0u);
     }
 }
