@@ -270,7 +270,9 @@ TEST_F(UserFilesSaveTest, NoIdGivenOutTakesTheFilesOfAUserNotListed) {
             openAndCloseTrainer();
             start.Unload();
             for (const auto& [name, bytes] : before) EXPECT_EQ(ReadBytes(name), bytes) << name.toStdString();
-            if (c.rosterKept) EXPECT_EQ(ReadBytes(tolvik::kRosterFileName), c.roster);
+            if (c.rosterKept) {
+                EXPECT_EQ(ReadBytes(tolvik::kRosterFileName), c.roster);
+            }
             messages.Forget();
         }
     }
