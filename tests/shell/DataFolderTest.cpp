@@ -136,8 +136,8 @@ QStringList ParseRosterUsers(const std::map<QByteArray, QByteArray>& content) {
 
 }  // namespace
 
-// In a folder named in Shift-JIS bytes ("データ"), which are not UTF-8, so
-// that the lock file's name and the saves are made there too.
+// In a folder named in Shift-JIS bytes ("データ"), which are not UTF-8: the
+// lock and the saves work there as anywhere.
 TEST_F(DataFolderTest, ASecondCopyEndsWithItsMessageAndAKilledCopyLetsGo) {
     const QByteArray folder = "\x83\x66\x81\x5B\x83\x5E";
     ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
