@@ -11,10 +11,13 @@
 //            window's event loop. Needs QT_QPA_PLATFORM=xcb and a display,
 //            e.g. Xvfb (see the README); the mouse and the screen's own
 //            delays are outside any program and not in it.
-//   waits    lateness of the random wait: the stimulus onset reading
-//            against the moment the question maker armed the timer plus
-//            WaitInterval (real 800-1799 ms waits, on the window's own
-//            arming path);
+//   waits    lateness of the random wait (real 800-1799 ms waits, on the
+//            window's own arming path): the stimulus onset reading against
+//            WaitInterval after a reading just before the question maker,
+//            its arming included; waits-a the same from a reading just
+//            after it. The timer is armed between the two, so the lateness
+//            lies between the rows; "early" counts onsets sooner than
+//            WaitInterval after the second reading;
 //   sound    the call that starts the click on the user-interface thread,
 //            the call that follows the counter reading in every response:
 //            what the click costs the window, not when it is heard (the

@@ -50,9 +50,9 @@ public:
 
     void Create(Container& container, int interval, bool enabled);
     int Interval() const { return interval_; }
-    bool Enabled() const { return enabled_; }
+    bool Enabled() const override { return enabled_; }
     void SetInterval(int milliseconds);
-    void SetEnabled(bool on);
+    void SetEnabled(bool on) override;
     void OnTimer(Handler handler) { tick_ = std::move(handler); }
     void Detach() override;
 

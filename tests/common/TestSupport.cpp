@@ -1,5 +1,6 @@
 #include "common/TestSupport.h"
 
+#include "common/QStringPrinter.h"
 #include "platform/Cp932.h"
 #include "platform/forms/Grid.h"
 
@@ -71,3 +72,24 @@ void ExpectGridFitsItsFont(const platform::forms::Grid& grid) {
 }
 
 }  // namespace testing_support
+
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"';
+    for (const char c : text.toStdString()) {
+        switch (c) {
+        case '"': *out << "\\\""; break;
+        case '\\': *out << "\\\\"; break;
+        case '\n': *out << "\\n"; break;
+        case '\r': *out << "\\r"; break;
+        case '\t': *out << "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+                // Three octal digits: no letter after it can extend the escape.
+                *out << '\\' << char('0' + (c >> 6)) << char('0' + ((c >> 3) & 7)) << char('0' + (c & 7));
+            } else {
+                *out << c;
+            }
+        }
+    }
+    *out << '"';
+}

@@ -1,4 +1,5 @@
 #include "common/FaultRun.h"
+#include "common/TestGuards.h"
 #include "common/TestSupport.h"
 #include "platform/Process.h"
 #include "platform/forms/Form.h"
@@ -18,10 +19,7 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <signal.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -67,10 +65,11 @@ protected:
         return users;
     }
     // Starts a copy (as `fault` says), lets it add the user `name` and save
-    // the roster, and leaves it running with the folder held.
-    pid_t StartCopyThatStaysOpen(const QString& name, const ChildFault& fault = {}) {
+    // the roster, and leaves it running with the folder held, until the
+    // returned guard goes.
+    RunningChild StartCopyThatStaysOpen(const QString& name, const ChildFault& fault = {}) {
         int ready[2];
-        if (::pipe(ready) != 0) return -1;
+        if (::pipe(ready) != 0) return RunningChild(-1);
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::close(ready[0]);
@@ -89,7 +88,7 @@ protected:
         const bool started = ::read(ready[0], &byte, 1) == 1;
         ::close(ready[0]);
         EXPECT_TRUE(started);
-        return pid;
+        return RunningChild(pid);
     }
     // Starts a copy that closes its start window at once, if it starts;
     // reports the messages it showed and the users it listed.
@@ -137,15 +136,15 @@ QStringList ParseRosterUsers(const std::map<QByteArray, QByteArray>& content) {
 
 }  // namespace
 
-// In a folder named in Shift-JIS bytes ("データ"), which are not UTF-8, so
-// that the lock file's name and the saves are made there too.
+// In a folder named in Shift-JIS bytes ("データ"), which are not UTF-8: the
+// lock and the saves work there as anywhere.
 TEST_F(DataFolderTest, ASecondCopyEndsWithItsMessageAndAKilledCopyLetsGo) {
     const QByteArray folder = "\x83\x66\x81\x5B\x83\x5E";
     ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
     ASSERT_EQ(::chdir(folder.constData()), 0);
 
-    const pid_t first = StartCopyThatStaysOpen("first");
-    ASSERT_GT(first, 0);
+    RunningChild first = StartCopyThatStaysOpen("first");
+    ASSERT_TRUE(first.Started());
     const std::map<QByteArray, QByteArray> before = FolderContent();
     EXPECT_EQ(ParseRosterUsers(before), QStringList({"001=わたし", "002=first"}));
     EXPECT_EQ(before.size(), 1u);  // the roster alone: the lock needs no file
@@ -154,8 +153,7 @@ TEST_F(DataFolderTest, ASecondCopyEndsWithItsMessageAndAKilledCopyLetsGo) {
     EXPECT_EQ(FolderContent(), before);
 
     // A copy killed with its folder held: the next start takes it over.
-    ::kill(first, SIGKILL);
-    ::waitpid(first, nullptr, 0);
+    first.Kill();
     EXPECT_EQ(StartCopyAndClose(), "001=わたし 002=first");
     EXPECT_EQ(FolderContent(), before);
 
@@ -216,13 +214,12 @@ TEST_F(DataFolderTest, NoFileInTheFolderSwitchesTheLockOff) {
         struct stat made {};
         const bool exists = ::lstat(lockFile, &made) == 0;
 
-        const pid_t first = StartCopyThatStaysOpen("first", unprivileged);
-        ASSERT_GT(first, 0);
+        RunningChild first = StartCopyThatStaysOpen("first", unprivileged);
+        ASSERT_TRUE(first.Started());
         const QByteArray roster = ReadBytes(tolvik::kRosterFileName);
         EXPECT_EQ(StartCopyAndClose(unprivileged), kAlreadyRunning + "|トルヴィク");
         EXPECT_EQ(ReadBytes(tolvik::kRosterFileName), roster);
-        ::kill(first, SIGKILL);
-        ::waitpid(first, nullptr, 0);
+        first.Kill();
 
         struct stat after {};
         EXPECT_EQ(::lstat(lockFile, &after) == 0, exists);
@@ -241,22 +238,19 @@ TEST_F(DataFolderTest, AFolderReachedAnotherWayIsTheSameFolder) {
     ASSERT_EQ(::mkdir("data", 0755), 0);
     ASSERT_EQ(::mkdir("mounted", 0755), 0);
     ASSERT_EQ(::symlink("data", "linked"), 0);
-    const bool bound = ::mount("data", "mounted", nullptr, MS_BIND, nullptr) == 0;
+    const BindMount mounted("data", "mounted");
+    EXPECT_TRUE(mounted.Mounted() || ::geteuid() != 0) << "root could not bind-mount the folder";
     ASSERT_EQ(::chdir("data"), 0);
-    const pid_t first = StartCopyThatStaysOpen("first");
-    ASSERT_GT(first, 0);
+    const RunningChild first = StartCopyThatStaysOpen("first");
+    ASSERT_TRUE(first.Started());
     ASSERT_EQ(::chdir(".."), 0);
     for (const char* other : {"linked", "mounted"}) {
         SCOPED_TRACE(other);
-        if (std::strcmp(other, "mounted") == 0 && !bound) continue;  // needs root, as the printing tests
+        if (std::strcmp(other, "mounted") == 0 && !mounted.Mounted()) continue;  // needs root, as the printing tests
         ASSERT_EQ(::chdir(other), 0);
         EXPECT_EQ(StartCopyAndClose(), kAlreadyRunning + "|トルヴィク");
         ASSERT_EQ(::chdir(".."), 0);
     }
-    ::kill(first, SIGKILL);
-    ::waitpid(first, nullptr, 0);
-    if (bound) ::umount("mounted");
-    EXPECT_TRUE(bound || ::geteuid() != 0) << "root could not bind-mount the folder";
 }
 
 // A read-only folder is locked all the same: the copy holds it, and

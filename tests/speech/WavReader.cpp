@@ -1,7 +1,6 @@
 #include "WavReader.h"
 
 #include <QFile>
-#include <QtEndian>
 #include <cstdlib>
 
 namespace speech_testing {
@@ -16,8 +15,9 @@ std::optional<Wav> ReadWav(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray bytes = file.readAll();
-    const auto u16 = [&](qsizetype at) { return qFromLittleEndian<std::uint16_t>(bytes.constData() + at); };
-    const auto u32 = [&](qsizetype at) { return qFromLittleEndian<std::uint32_t>(bytes.constData() + at); };
+    const auto byte = [&](qsizetype at) { return std::uint32_t(std::uint8_t(bytes[at])); };
+    const auto u16 = [&](qsizetype at) { return std::uint16_t(byte(at) | byte(at + 1) << 8); };
+    const auto u32 = [&](qsizetype at) { return std::uint32_t(u16(at)) | std::uint32_t(u16(at + 2)) << 16; };
     if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE") return std::nullopt;
     if (u32(4) != std::uint32_t(bytes.size() - 8)) return std::nullopt;
 

@@ -83,7 +83,9 @@ void ExpectCutLines(const QImage& sheet, int dotsPerMm, QPointF origin) {
         int gaps = 0;
         for (double x = 1; x < right; x += 0.5) gaps += !dark(x, y);
         EXPECT_EQ(gaps, 0) << "horizontal line at y = " << y;
-        if (origin.x() + 292 < 297) EXPECT_FALSE(dark(292, y)) << "the line at y = " << y << " ends at 290 mm";
+        if (origin.x() + 292 < 297) {
+            EXPECT_FALSE(dark(292, y)) << "the line at y = " << y << " ends at 290 mm";
+        }
     }
 }
 
