@@ -21,7 +21,7 @@
 #include "platform/MsgBox.h"
 #include "platform/PerfCounter.h"
 #include "platform/Process.h"
-#include "platform/TextFile.h"
+#include "platform/files/TextFile.h"
 #include "platform/forms/Application.h"
 #include "shell/Globals.h"
 #include "shell/Windows.h"

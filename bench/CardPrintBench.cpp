@@ -15,7 +15,7 @@
 
 #include "common/PrivateCups.h"
 #include "platform/MsgBox.h"
-#include "platform/Printer.h"
+#include "platform/print/Printer.h"
 #include "platform/forms/Application.h"
 #include "shell/Globals.h"
 #include "shell/Windows.h"

@@ -2,8 +2,8 @@
 // What every fuzz target shares: the input as the program reads a file (code
 // page 932, lines split at CR LF or LF) and a check that stops the run.
 
-#include "platform/Cp932.h"
-#include "platform/TextFile.h"
+#include "platform/files/Cp932.h"
+#include "platform/files/TextFile.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Fso.h"
+#include "platform/files/Fso.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/FolderLock.h"
+#include "platform/files/FolderLock.h"
 
 #include <memory>
 

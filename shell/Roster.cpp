@@ -1,7 +1,7 @@
 #include "shell/Roster.h"
 
-#include "platform/Cp932.h"
-#include "platform/TextFile.h"
+#include "platform/files/Cp932.h"
+#include "platform/files/TextFile.h"
 
 namespace tolvik::roster {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Fonts.h"
-#include "platform/FsoReplace.h"
+#include "platform/files/FsoReplace.h"
 #include "platform/MsgBox.h"
 #include "shell/Globals.h"
 #include "shell/Windows.h"

@@ -5,7 +5,7 @@
 
 #include "platform/Fonts.h"
 #include "platform/MsgBox.h"
-#include "platform/Printer.h"
+#include "platform/print/Printer.h"
 #include "platform/Text.h"
 #include "platform/forms/WaitCursor.h"
 #include "shell/Globals.h"

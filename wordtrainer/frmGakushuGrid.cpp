@@ -4,7 +4,7 @@
 #include "platform/Fonts.h"
 #include "platform/InputFields.h"
 #include "platform/MsgBox.h"
-#include "platform/Printer.h"
+#include "platform/print/Printer.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
 #include "shell/Globals.h"

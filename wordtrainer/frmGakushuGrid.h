@@ -3,7 +3,7 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/Timer.h"
 #include "platform/forms/Grid.h"
-#include "platform/PrinterQueue.h"
+#include "platform/print/PrinterQueue.h"
 #include "shell/HelpPanel.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "common/TestSupport.h"
 
 #include "common/QStringPrinter.h"
-#include "platform/Cp932.h"
+#include "platform/files/Cp932.h"
 #include "platform/forms/Grid.h"
 
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "common/FaultRun.h"
 #include "common/TestSupport.h"
-#include "platform/Cp932.h"
+#include "platform/files/Cp932.h"
 #include "platform/Errors.h"
-#include "platform/FolderLock.h"
-#include "platform/Fso.h"
-#include "platform/FsoReplace.h"
-#include "platform/TextFile.h"
+#include "platform/files/FolderLock.h"
+#include "platform/files/Fso.h"
+#include "platform/files/FsoReplace.h"
+#include "platform/files/TextFile.h"
 
 #include <QDir>
 #include <QFile>

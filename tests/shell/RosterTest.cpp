@@ -1,6 +1,6 @@
 #include "common/FaultRun.h"
 #include "common/TestSupport.h"
-#include "platform/Cp932.h"
+#include "platform/files/Cp932.h"
 #include "platform/forms/Form.h"
 #include "shell/Globals.h"
 #include "shell/Roster.h"

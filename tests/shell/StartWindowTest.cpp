@@ -1,5 +1,5 @@
 #include "common/TestSupport.h"
-#include "platform/FolderLock.h"
+#include "platform/files/FolderLock.h"
 #include "platform/Process.h"
 #include "platform/forms/Form.h"
 #include "shell/Globals.h"

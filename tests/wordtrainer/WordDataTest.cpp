@@ -1,7 +1,7 @@
 // Checks the readable word table against the rules every entry must keep,
 // and the compiled-in table against the readable one.
 
-#include "platform/Cp932.h"
+#include "platform/files/Cp932.h"
 #include "wordtrainer/modEnglishData.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 // line ends. Fails, writing nothing, when a character cannot be held.
 
 #include "platform/Errors.h"
-#include "platform/TextFile.h"
+#include "platform/files/TextFile.h"
 
 #include <QFile>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "platform/FsoReplace.h"
+#include "platform/files/FsoReplace.h"
 
 #include "platform/Errors.h"
-#include "platform/FolderLock.h"
+#include "platform/files/FolderLock.h"
 
 #include <QFile>
 #include <QFileInfo>

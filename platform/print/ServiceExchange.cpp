@@ -1,4 +1,4 @@
-#include "platform/ServiceExchange.h"
+#include "platform/print/ServiceExchange.h"
 
 #include <cups/cups.h>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
-#include "platform/PrinterQueue.h"
+#include "platform/print/PrinterQueue.h"
 
-#include "platform/ServiceExchange.h"
+#include "platform/print/ServiceExchange.h"
 
 #include <QIODevice>
 #include <QRandomGenerator>

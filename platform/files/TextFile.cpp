@@ -1,8 +1,8 @@
-#include "platform/TextFile.h"
+#include "platform/files/TextFile.h"
 
-#include "platform/Cp932.h"
+#include "platform/files/Cp932.h"
 #include "platform/Errors.h"
-#include "platform/FsoReplace.h"
+#include "platform/files/FsoReplace.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
-#include "platform/Fso.h"
+#include "platform/files/Fso.h"
 
 #include "platform/Errors.h"
-#include "platform/FsoReplace.h"
+#include "platform/files/FsoReplace.h"
 
 #include <QFile>
 #include <QFileInfo>

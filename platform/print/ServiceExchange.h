@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/PrinterQueue.h"
+#include "platform/print/PrinterQueue.h"
 
 #include <QByteArray>
 #include <chrono>

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/TextFile.h"
+#include "platform/files/TextFile.h"
 
 #include <QString>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "platform/Printer.h"
+#include "platform/print/Printer.h"
 
 #include "platform/Fonts.h"
 
