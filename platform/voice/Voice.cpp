@@ -147,6 +147,10 @@ public:
             const char* clause = espeak_TextToPhonemes(&rest, espeakCHARS_UTF8, 0);
             if (clause) phonemes += QString::fromUtf8(clause) + u" | "_qs;
         }
+        // The engine frees the copy of the voice that a change of voice
+        // makes only when it next synthesizes: an empty, silent synthesis
+        // (g_sink is unset) lets it go, so that no call leaves one behind.
+        Check(SynthesizeIn(language, QString()), "espeak-ng could not finish");
         return phonemes;
     }
 
@@ -160,19 +164,20 @@ public:
             explicit Taking(Sink* sink) { g_sink = sink; }
             ~Taking() { g_sink = nullptr; }
         } taking(sink.get());
-        for (const SpeechPart& part : parts) {
-            SetVoice(part.language);
-            const QByteArray utf8 = part.text.toUtf8();
-            // Plain UTF-8 text: neither markup nor phoneme input is read.
-            Check(espeak_ng_Synthesize(utf8.constData(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
-                                       nullptr, nullptr),
-                  "espeak-ng could not speak");
-            Check(espeak_ng_Synchronize(), "espeak-ng could not finish");
-        }
+        for (const SpeechPart& part : parts) Check(SynthesizeIn(part.language, part.text), "espeak-ng could not speak");
         sink->Finish();
     }
 
 private:
+    // Plain UTF-8 text: neither markup nor phoneme input is read.
+    static espeak_ng_STATUS SynthesizeIn(Language language, const QString& text) {
+        SetVoice(language);
+        const QByteArray utf8 = text.toUtf8();
+        const espeak_ng_STATUS status = espeak_ng_Synthesize(utf8.constData(), utf8.size() + 1, 0, POS_CHARACTER, 0,
+                                                             espeakCHARS_UTF8, nullptr, nullptr);
+        return status == ENS_OK ? espeak_ng_Synchronize() : status;
+    }
+
     static void SetVoice(Language language) {
         Check(espeak_ng_SetVoiceByName(language == Language::Japanese ? kJapaneseEngineVoice.constData()
                                                                       : kEnglishEngineVoice.constData()),
