@@ -80,6 +80,9 @@ void frmGakushuGrid::WordDataPrint(const platform::printer_queue::ServiceBudget&
     if (grdData.Rows() <= 1) return;
 
     forms::WaitCursor busy;  // the print may wait for the service
+    // Drawing the screen takes up a close asked for during the wait for the
+    // printers: the print of a window that is gone stops here.
+    if (!IsLoaded()) return;
     Printer printer(budget);  // millimetres are its scale
     printer.SetPaperSize(PaperSize::A4);
     printer.SetOrientation(PrinterOrientation::Landscape);

@@ -8,6 +8,9 @@ namespace platform::forms {
 // box that was just answered leaves the screen, the window beneath it is
 // painted again and the cursor changes before the wait begins. The cursor
 // is restored by End, or when the object goes, whichever comes first.
+// What else waits is taken up too, a close of the window among it (only
+// the user's keys and clicks are held back): a handler looks after its
+// creation whether its window is still there.
 class WaitCursor {
 public:
     WaitCursor();

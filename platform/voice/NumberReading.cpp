@@ -374,14 +374,47 @@ bool IsDash(QChar c) {
     return c == u'-' || c == u'－' || c == u'−' || c == u'‐' || c == u'ー' || c == u'ｰ';
 }
 
+// The signs of a range: the wave dash (as the input method gives it,
+// full-width, or the ASCII tilde), the en dash and the dashes.
+bool IsRangeSign(QChar c) { return c == u'〜' || c == u'～' || c == u'~' || c == u'–' || IsDash(c); }
+
+// Whether a dash joins the number ending at `at - 1` to a number after it
+// that a further dash joins on (2024-01-15, 03-1234-5678): a chain of
+// numbers, no range; its dashes are left to be read as pauses.
+bool DashChainAfter(const QString& text, qsizetype at) {
+    if (at + 1 >= text.size() || !IsDigit(text[at + 1])) return false;
+    const qsizetype next = NumberAt(text, at + 1).end;
+    return next + 1 < text.size() && IsDash(text[next]) && IsDigit(text[next + 1]);
+}
+
+// Whether the number at `at` follows a number and a dash directly: the
+// second link of such a chain, or a subtraction, never a minus sign.
+bool AfterNumberAndDash(const QString& text, qsizetype at) {
+    return at >= 2 && IsDash(text[at - 1]) && IsDigit(text[at - 2]);
+}
+
+// Whether the number at `at` ends a range whose first number ended at
+// `previousEnd` and was followed by a short word that is no counter
+// (３ドル〜５ドル, １位～３位): the sign comes right before this number, the
+// word holds letters only. A long-vowel mark there lengthens the word.
+bool RangeAcrossAWord(const QString& text, qsizetype at, qsizetype previousEnd) {
+    constexpr qsizetype kLongestWord = 3;
+    const qsizetype sign = at - 1;
+    if (previousEnd <= 0 || sign <= previousEnd || sign - previousEnd > kLongestWord || !IsRangeSign(text[sign]) ||
+        text[sign] == u'ー' || text[sign] == u'ｰ')
+        return false;
+    return std::all_of(text.begin() + previousEnd, text.begin() + sign, [](QChar c) { return c.isLetter(); });
+}
+
 // How the sign at `at` joins the number before it to the number after it:
-// a range (３〜５人, ３人～５人, 3-5) with the wave dash (as the input method
-// gives it, or full-width), a dash or the en dash, or arithmetic; empty
-// when no number follows or the sign joins nothing.
-QString JoiningSign(const QString& text, qsizetype at) {
+// a range (３〜５人, ３人～５人, 3-5) or arithmetic; empty when no number
+// follows or the sign joins nothing. `chained`: the number before came
+// after a number and a dash, so a dash after it joins no range either.
+QString JoiningSign(const QString& text, qsizetype at, bool chained) {
     if (at + 1 >= text.size() || !IsDigit(text[at + 1])) return {};
     const QChar c = text[at];
-    if (c == u'〜' || c == u'～' || c == u'–' || IsDash(c)) return u"から"_qs;
+    if (IsDash(c) && (chained || DashChainAfter(text, at))) return {};
+    if (IsRangeSign(c)) return u"から"_qs;
     if (c == u'+' || c == u'＋') return u"ぷらす"_qs;
     if (c == u'×') return u"かける"_qs;
     if (c == u'÷') return u"わる"_qs;
@@ -411,7 +444,9 @@ std::vector<NumberSpan> FindNumbers(const QString& text) {
             ++i;
             continue;
         }
-        const bool minus = MinusBefore(text, i, previousEnd);
+        const bool chained = AfterNumberAndDash(text, i);
+        const bool rangeEnd = !chained && RangeAcrossAWord(text, i, previousEnd);
+        const bool minus = !chained && !rangeEnd && MinusBefore(text, i, previousEnd);
         const NumberText number = NumberAt(text, i);
         qsizetype end = number.end;
         const Reading reading = NumberReading(number, text, end);
@@ -426,11 +461,12 @@ std::vector<NumberSpan> FindNumbers(const QString& text) {
             end += counter->text.size();
         }
         if (minus) spoken = u"まいなす"_qs + spoken;
-        if (const QString joining = JoiningSign(text, end); !joining.isEmpty()) {
+        if (rangeEnd) spoken = u"から"_qs + spoken;
+        if (const QString joining = JoiningSign(text, end, chained); !joining.isEmpty()) {
             spoken += joining;
             ++end;
         }
-        const qsizetype start = minus ? i - 1 : i;
+        const qsizetype start = minus || rangeEnd ? i - 1 : i;
         numbers.push_back({start, end - start, spoken});
         monthEnd = counter && counter->text == u"月"_qs ? end : -1;
         previousEnd = end;

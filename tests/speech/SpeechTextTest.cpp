@@ -221,6 +221,15 @@ TEST(SpeechText, ReadsNumbersWithTheirCounters) {
          u"さんからごにん，さんからごほん，さんからごひき，じゅうからじゅうはっさい，ろくからはっさつ"_qs},
         {u"３人〜５人，１０時～１２時，4月-6月"_qs, u"さんにんからごにん，じゅうじからじゅうにじ，しがつからろくがつ"_qs},
         {u"3+4=7，２×３，６÷２，１＋１＝２"_qs, u"さんぷらすよんいこーるなな，にかけるさん，ろくわるに，いちぷらすいちいこーるに"_qs},
+        // A range whose first number has a word after it that is no
+        // counter, and the ASCII tilde a keyboard without an input method
+        // gives.
+        {u"３ドル〜５ドル，１位～３位，1回目-3回目，3~5人，１コピー３"_qs,
+         u"さんドルからごドル，いちいからさんい，いっかいめからさんかいめ，さんからごにん，いちコピーさん"_qs},
+        // Numbers joined by dashes in a chain (a date, a telephone number)
+        // are no range and no minus: the dashes are pauses.
+        {u"2024-01-15，03-1234-5678"_qs,
+         u"にせんにじゅうよん，いち，じゅうご，さん，せんにひゃくさんじゅうよん，ごせんろっぴゃくななじゅうはち"_qs},
         // Too long to name: digit by digit.
         {u"１２３４５６７８９０１２３４５６７"_qs,
          u"いちにさんよんごろくななはちきゅうゼロいちにさんよんごろくなな"_qs},

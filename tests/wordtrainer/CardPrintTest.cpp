@@ -13,6 +13,7 @@
 #include "shell/Windows.h"
 #include "wordtrainer/frmGakushuGrid.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -698,6 +699,24 @@ TEST_F(LeftJobsTest, WhileThePrintWaitsTheBoxIsGoneAndTheCursorBusy) {
     EXPECT_TRUE(screen.windowRedrawn);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the cursor is restored";
     EXPECT_TRUE(queue.Jobs().back().printed);
+}
+
+// The window is closed (its close box, which the busy cursor does not
+// stop) while the printers are counted: the close is taken up when the
+// screen is drawn before the print's next wait, and the print of a window
+// that is gone stops there, with no job made and nothing told.
+TEST_F(LeftJobsTest, AWindowClosedWhileThePrintWaitsPrintsNothing) {
+    std::atomic<bool> closeAsked = false;
+    queue.OnRequest([&](ipp_op_t) {
+        if (!closeAsked.exchange(true)) QCoreApplication::postEvent(Trainer().Window(), new QCloseEvent);
+    });
+    PressPrint(MsgBoxResult::Yes);
+    queue.OnRequest({});
+    ASSERT_TRUE(closeAsked);
+    EXPECT_FALSE(Trainer().IsLoaded());
+    EXPECT_EQ(messages.Count(), 1) << "only the question";
+    EXPECT_TRUE(queue.Jobs().empty());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 // Every way out of a print gives the cursor back before anything is told.
