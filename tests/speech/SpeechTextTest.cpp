@@ -84,7 +84,7 @@ struct Case {
 };
 
 void ExpectReadings(const std::vector<Case>& cases) {
-    for (const Case& c : cases) EXPECT_EQ(Reading(c.text).toStdString(), c.reading.toStdString()) << c.text.toStdString();
+    for (const Case& c : cases) EXPECT_EQ(Reading(c.text), c.reading) << c.text.toStdString();
 }
 
 // The kanji whose reading turns on the words around them.
