@@ -374,9 +374,11 @@ bool IsDash(QChar c) {
     return c == u'-' || c == u'－' || c == u'−' || c == u'‐' || c == u'ー' || c == u'ｰ';
 }
 
+bool IsWaveDash(QChar c) { return c == u'〜' || c == u'～' || c == u'~'; }
+
 // The signs of a range: the wave dash (as the input method gives it,
 // full-width, or the ASCII tilde), the en dash and the dashes.
-bool IsRangeSign(QChar c) { return c == u'〜' || c == u'～' || c == u'~' || c == u'–' || IsDash(c); }
+bool IsRangeSign(QChar c) { return IsWaveDash(c) || c == u'–' || IsDash(c); }
 
 // Whether a dash joins the number ending at `at - 1` to a number after it
 // that a further dash joins on (2024-01-15, 03-1234-5678): a chain of
@@ -407,12 +409,14 @@ bool RangeAcrossAWord(const QString& text, qsizetype at, qsizetype previousEnd) 
 }
 
 // How the sign at `at` joins the number before it to the number after it:
-// a range (３〜５人, ３人～５人, 3-5) or arithmetic; empty when no number
-// follows or the sign joins nothing. `chained`: the number before came
-// after a number and a dash, so a dash after it joins no range either.
+// a range (３〜５人, ３人～５人, 3-5) or arithmetic; empty when the sign
+// joins nothing. `chained`: the number before came after a number and a
+// dash, so a dash after it joins no range either. A wave dash with no
+// number after it opens a range (５〜, １００円〜: "from").
 QString JoiningSign(const QString& text, qsizetype at, bool chained) {
-    if (at + 1 >= text.size() || !IsDigit(text[at + 1])) return {};
+    if (at >= text.size()) return {};
     const QChar c = text[at];
+    if (at + 1 >= text.size() || !IsDigit(text[at + 1])) return IsWaveDash(c) ? u"から"_qs : QString();
     if (IsDash(c) && (chained || DashChainAfter(text, at))) return {};
     if (IsRangeSign(c)) return u"から"_qs;
     if (c == u'+' || c == u'＋') return u"ぷらす"_qs;
@@ -422,14 +426,21 @@ QString JoiningSign(const QString& text, qsizetype at, bool chained) {
     return {};
 }
 
+// Whether a dash right after `c` joins a label to the number after it
+// (Ａ-1, ページ-3, No-5): a Latin letter or a katakana word.
+bool LabelsANumber(QChar c) {
+    return IsKatakanaLetter(c) || c == u'ー' || (c.isLetter() && c.script() == QChar::Script_Latin);
+}
+
 // Whether the number at `at` has a minus sign before it, which no number
-// before takes as the start of a range, and which is no long-vowel mark
-// after a kana.
+// before takes as the start of a range, which is no long-vowel mark after a
+// kana, and which joins no label to the number.
 bool MinusBefore(const QString& text, qsizetype at, qsizetype previousEnd) {
     if (at < 1 || at - 1 < previousEnd || !IsDash(text[at - 1])) return false;
-    const bool longVowelMark = (text[at - 1] == u'ー' || text[at - 1] == u'ｰ') && at >= 2 &&
-                               (IsKanaLetter(text[at - 2]) || text[at - 2] == u'ー');
-    return !longVowelMark;
+    if (at < 2) return true;
+    const QChar before = text[at - 2];
+    const bool longVowelMark = (text[at - 1] == u'ー' || text[at - 1] == u'ｰ') && (IsKanaLetter(before) || before == u'ー');
+    return !longVowelMark && !LabelsANumber(before);
 }
 
 }  // namespace

@@ -217,6 +217,10 @@ TEST(SpeechText, ReadsNumbersWithTheirCounters) {
         {u"５℃，３０°，５°C，３８度"_qs, u"ごど，さんじゅうど，ごど，さんじゅうはちど"_qs},
         {u"-5度，－５℃，−10°，マイナス５度"_qs, u"まいなすごど，まいなすごど，まいなすじゅうど，マイナスごど"_qs},
         {u"ー５度，気温ー３度，セール５個"_qs, u"まいなすごど，きおんまいなすさんど，セールごこ"_qs},
+        // A dash after a letter or a katakana word labels the number: no minus.
+        {u"A-1，Ａ－1，ページ-3，は-5度"_qs, u"A-いち，エー，いち，ページ，さん，はまいなすごど"_qs},
+        // A wave dash after a number, with none after it: "from".
+        {u"5〜，１００円〜，３人～"_qs, u"ごから，ひゃくえんから，さんにんから"_qs},
         {u"3〜5人，３～５本，3-5匹，１０－１８歳，６−８冊"_qs,
          u"さんからごにん，さんからごほん，さんからごひき，じゅうからじゅうはっさい，ろくからはっさつ"_qs},
         {u"３人〜５人，１０時～１２時，4月-6月"_qs, u"さんにんからごにん，じゅうじからじゅうにじ，しがつからろくがつ"_qs},
