@@ -8,9 +8,11 @@
 // - BM_PrintSixteenCardsToQueue: through the real print service, a private
 //   CUPS scheduler started by the benchmark (root) with a cups-pdf queue as
 //   the default printer: the printer lookup, the document, and its
-//   submission until the queue has accepted the whole job. The queue is
-//   stopped, so it keeps its jobs and prints none: the printing itself,
-//   which runs after the window has its answer, is left out.
+//   submission until the queue has accepted the whole job, and the look
+//   that follows each print for held jobs that given-up prints left. The
+//   queue is stopped, so it keeps its jobs (the list that look reads grows
+//   with the runs) and prints none: the printing itself, which runs after
+//   the window has its answer, is left out.
 //   build/bench/card_print_bench
 
 #include "common/PrivateCups.h"
